@@ -209,6 +209,19 @@ bool TWBDMainFrm::KeyDown(QKeyEvent *e)
         return false;
 
     const bool keypad = mods & Qt::KeypadModifier;
+    // The undo and redo keys every other program has, beside the board's own.
+    const Qt::KeyboardModifiers chord = mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!keypad && (chord == Qt::ControlModifier || chord == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        const bool shift = chord & Qt::ShiftModifier;
+        if (e->key() == Qt::Key_Z)
+            item.PenType = shift ? pwRedo : pwUndo;
+        else if (e->key() == Qt::Key_Y && !shift)
+            item.PenType = pwRedo;
+        if (item.PenType != pwNone) {
+            MenuButtonClick(item);
+            return true;
+        }
+    }
     switch (e->key()) {
     case Qt::Key_PageUp: item.PenType = pwZoom0; break;
     case Qt::Key_PageDown: item.PenType = pwZoom1; break;

@@ -60,6 +60,17 @@ void TWBDMainFrm::SetupExecute()
     if (!ok)
         return;
     ApplyBoardSettings();
+    // The white board on screen takes its new colours and grid at once, with
+    // its strokes and the view the teacher had.
+    if (isWBrd) {
+        const Single zoom = PWImage->Zoom();
+        const QPointF position = PWImage->ZoomPosition();
+        WBrdLeave();
+        WBrdEnter();
+        PWImage->SetZoom(zoom);
+        PWImage->SetZoomPosition(position);
+        PWImage->PWImageBitmapUpdate();
+    }
     // The tool bar follows the new entries.
     MenuButtonFree();
     MenuButtonCreate();

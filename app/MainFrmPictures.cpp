@@ -22,7 +22,7 @@
 
 namespace {
 // The dialogs' filters, in the program's own "name|patterns|..." form.
-const char *OpenFilter = "All Files|*.jpg;*.jpeg;*.png;*.bmp;*.tga;*.psd;*.txt|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+const char *OpenFilter = "All Files|*.jpg;*.jpeg;*.png;*.bmp;*.tga;*.psd;*.txt;*.pdf|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
                          "BMP File|*.bmp|TGA File|*.tga|PSD File|*.psd|Text File|*.txt|PDF File|*.pdf";
 const char *SaveFilter = "JPEG File|*.jpg;*.jpeg|PNG File|*.png|BMP File|*.bmp|TGA File|*.tga|PSD File|*.psd";
 
@@ -531,8 +531,9 @@ void TWBDMainFrm::ImageSaveAs()
     if (kind >= 1 && kind <= filters.size())
         dlg.selectNameFilter(filters[kind - 1]);
     dlg.setDirectory(WithoutTrailingSlash(s.ImagePathDefault));
-    // The dialog would ask about the name as typed; the file written gets
-    // the chosen format's extension, so the question is asked about that one.
+    // The dialog would ask about the name as typed; a name typed without an
+    // extension gets the filter's, so the question is asked about the file
+    // that will really be written.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
     // A document's page is offered under its own name: "worksheet-3".
     QString typed = PictureFiles.Pdf && !isWBrd && PictureIndex >= 0 && PictureIndex < PictureFiles.Files.size()
@@ -543,8 +544,8 @@ void TWBDMainFrm::ImageSaveAs()
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return;
         const int chosen = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
-        const int k = chosen > 0 ? chosen : kind;
-        const QString name = SaveFileName(dlg.selectedFiles().first(), k);
+        int k = 0;
+        const QString name = SaveAsFileName(dlg.selectedFiles().first(), chosen > 0 ? chosen : kind, &k);
         if (QFileInfo::exists(name)
             && !AskYesNo(
                 tr("\"%1\" already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(name)))) {
@@ -558,7 +559,9 @@ void TWBDMainFrm::ImageSaveAs()
 
 QString TWBDMainFrm::ImageSaveToFile(const QString &fileName, int kind, bool keepExisting)
 {
-    QString name = SaveFileName(fileName, kind);
+    // A name that already ends in one of the kind's extensions (".jpeg")
+    // is written as named.
+    QString name = SaveKindOf(fileName) == kind ? fileName : SaveFileName(fileName, kind);
     if (keepExisting)
         name = FreeFileName(name);
     if (kind != 5) {

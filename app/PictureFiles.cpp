@@ -461,6 +461,27 @@ QString SaveFileName(const QString &fileName, int kind)
     return base + SaveExtension(kind);
 }
 
+int SaveKindOf(const QString &fileName)
+{
+    const QString ext = LowerExtension(fileName);
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
+        return 1;
+    for (int kind = 2; kind <= 5; ++kind)
+        if (ext == SaveExtension(kind))
+            return kind;
+    return 0;
+}
+
+QString SaveAsFileName(const QString &fileName, int filterKind, int *kind)
+{
+    const int typed = SaveKindOf(fileName);
+    *kind = typed > 0 ? typed : filterKind;
+    if (typed > 0)
+        return fileName;
+    // "lesson.v2" is a name, not a format: it keeps its dot.
+    return fileName + SaveExtension(filterKind);
+}
+
 QString NowFileName(const QDateTime &time) { return time.toString(QStringLiteral("yyyyMMdd_HHmmss")); }
 
 QString FreeFileName(const QString &fileName)

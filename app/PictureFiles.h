@@ -101,6 +101,14 @@ int PictureCountFor(double panelWidth);
 QString SaveExtension(int kind);
 // The name with its extension replaced by (or extended with) the kind's.
 QString SaveFileName(const QString &fileName, int kind);
+// The save kind a name's extension stands for (".jpeg" and ".JPG" are JPEG),
+// 0 for none or one that no save format writes.
+int SaveKindOf(const QString &fileName);
+// What Save As writes when the teacher typed fileName with the dialog's
+// filter on filterKind: the name as typed in the format its extension
+// names; a name without one, or with one no format writes, gets the
+// filter's extension added. Returns the kind in *kind.
+QString SaveAsFileName(const QString &fileName, int filterKind, int *kind);
 // "yyyymmdd_hhnnss" of the given local time.
 QString NowFileName(const QDateTime &time = QDateTime::currentDateTime());
 // fileName itself when no such file exists, else the first free name with
