@@ -193,6 +193,11 @@ void TWBDMainFrm::RunGuarded(const std::function<void()> &action)
 
 void TWBDMainFrm::closeEvent(QCloseEvent *e)
 {
+    if (m_exporting) {
+        m_closeAfterExport = true;
+        e->ignore();
+        return;
+    }
     // A listing still running stops handing out thumbnails; its workers
     // finish the picture each is reading and nothing waits for the rest.
     m_listingWarning.clear();

@@ -234,6 +234,10 @@ private:
     void PictureThumbnailReady(int index, const QImage &image, const QString &error);
 
     bool m_created = false;
+    // An export runs its pages inside the window's loop; closing the window
+    // meanwhile stops it at the page it is on and closes once it has ended.
+    bool m_exporting = false;
+    bool m_closeAfterExport = false;
     bool m_toolBarShown = true;
     PictureLister *m_lister = nullptr; // makes the thumbnails of the folder listed
     SaveNotice *m_saveNotice = nullptr;

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -85,16 +87,26 @@ bool TWBDMainFrm::ExportTo(const QString &target, bool pdf)
     QProgressDialog progress(tr("Exporting ..."), tr("Cancel"), 0, int(job.Entries.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    job.Progress = [&progress](int done, int) {
+    job.Progress = [this, &progress](int done, int) {
         progress.setValue(done);
         QApplication::processEvents();
-        return !progress.wasCanceled();
+        return !progress.wasCanceled() && !m_closeAfterExport;
     };
     QString error;
     QStringList written;
-    const THandoutResult r
-        = pdf ? ExportHandoutPdf(job, target, &error) : ExportHandoutFolder(job, target, &written, &error);
+    m_closeAfterExport = false;
+    m_exporting = true;
+    THandoutResult r;
+    {
+        const auto ended = qScopeGuard([this] { m_exporting = false; });
+        r = pdf ? ExportHandoutPdf(job, target, &error) : ExportHandoutFolder(job, target, &written, &error);
+    }
     progress.close();
+    if (m_closeAfterExport) {
+        m_closeAfterExport = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return false;
+    }
     if (r == THandoutResult::Failed) {
         ShowError(tr("The export failed: %1\nNothing was written.").arg(error));
         return false;

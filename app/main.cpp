@@ -1,4 +1,5 @@
 // The program entry: a single instance behind its splash picture.
+#include "app/BlockedClose.h"
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
 #include "app/MainFrm.h"
@@ -79,6 +80,7 @@ int main(int argc, char *argv[])
             lessons.Open(LessonStorePath());
             w.SetLessonStore(&lessons);
         });
+        InstallBlockedCloseHandling(window.get());
         window->OpenCommandLine(commandLine.Files);
         if (commandLine.Files.isEmpty())
             window->ResumeLastLesson();

@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -54,10 +55,16 @@ void TAboutDlg::FormCreate()
 {
     Label1->setText(Label1->text() + QStringLiteral(" Ver.") + GetVersionString());
     Label1->adjustSize();
-    // An address longer than the label keeps its server and its page, and
-    // the tooltip shows it whole.
+    // The address is there to be read and typed, so it is shown whole, a
+    // little smaller if it must be; only one too long even then keeps its
+    // server and its page around an ellipsis. The tooltip shows it whole.
     const QString url = HelpURL();
-    Label4->setText(Label4->fontMetrics().elidedText(url, Qt::ElideMiddle, Label4->contentsRect().width()));
+    const int room = Label4->contentsRect().width();
+    QFont f = Label4->font();
+    while (QFontMetrics(f).horizontalAdvance(url) > room && f.pixelSize() > 9)
+        f.setPixelSize(f.pixelSize() - 1);
+    Label4->setFont(f);
+    Label4->setText(QFontMetrics(f).elidedText(url, Qt::ElideMiddle, room));
     Label4->setToolTip(url);
 }
 

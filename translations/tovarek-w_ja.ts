@@ -497,11 +497,11 @@
     </message>
     <message>
         <source>Horizontal Grid</source>
-        <translation>横罫線の間隔</translation>
+        <translation>縦罫線の間隔</translation>
     </message>
     <message>
         <source>Vertical Grid</source>
-        <translation>縦罫線の間隔</translation>
+        <translation>横罫線の間隔</translation>
     </message>
     <message>
         <source>Pen Order Number Font</source>

@@ -2,6 +2,7 @@
 // with strokes kept per entry, paging, saving in every format, bad files,
 // the pen state of the commands, keys and the tool bar.
 #include "ModalDialog.h"
+#include "app/BlockedClose.h"
 #include "app/MainFrm.h"
 #include "app/PictureLister.h"
 #include "app/SharedThumbnails.h"
@@ -18,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -408,14 +411,49 @@ private slots:
         saveAs(QStringLiteral("lesson1"));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(QImage(png).size(), f.board().DspBitmap().size());
-        // A new name asks nothing.
-        saveAs(QStringLiteral("lesson2.jpg"));
+        // A new name asks nothing. A typed extension decides the format over
+        // the filter's; a name without a known one gets the filter's.
+        const struct {
+            const char *typed, *written, *format;
+        } names[] = {
+            {"lesson2.jpg", "lesson2.jpg", "jpeg"},
+            {"lesson3.JPEG", "lesson3.JPEG", "jpeg"},
+            {"lesson4.bmp", "lesson4.bmp", "bmp"},
+            {"lesson5.v2", "lesson5.v2.png", "png"},
+        };
+        for (const auto &n : names) {
+            saveAs(QString::fromLatin1(n.typed));
+            const QString written = out.filePath(QString::fromLatin1(n.written));
+            QVERIFY2(QFile::exists(written), n.written);
+            QImageReader reader(written);
+            reader.setDecideFormatFromContent(true);
+            QCOMPARE(reader.format(), QByteArray(n.format));
+            auto *notice = f.w->findChild<QLabel *>(QStringLiteral("SaveNotice"));
+            QVERIFY(notice && notice->isVisible());
+            QVERIFY2(notice->text().contains(QString::fromLatin1(n.written)), qPrintable(notice->text()));
+        }
         QCOMPARE(asked.size(), 2);
-        QVERIFY(QFile::exists(out.filePath(QStringLiteral("lesson2.png"))));
-        auto *notice = f.w->findChild<QLabel *>(QStringLiteral("SaveNotice"));
-        QVERIFY(notice && notice->isVisible());
-        QVERIFY2(notice->text().contains(QStringLiteral("lesson2.png")), qPrintable(notice->text()));
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("lesson2.png"))));
         TWBDMainFrm::QuestionSink = nullptr;
+    }
+
+    // Open's first filter, the one the dialog starts with, shows every kind
+    // of file the program opens.
+    void openShowsEveryKindItOpens()
+    {
+        Fixture f;
+        QStringList shown;
+        OnModal([&](QDialog *d) {
+            auto *fd = qobject_cast<QFileDialog *>(d);
+            const QString filter = fd->selectedNameFilter();
+            const QString patterns = filter.mid(filter.indexOf(QLatin1Char('(')) + 1).chopped(1);
+            for (const char *name : {"w.jpg", "w.jpeg", "w.png", "w.bmp", "w.tga", "w.psd", "w.txt", "w.pdf"})
+                if (QDir::match(patterns.split(QLatin1Char(' ')), QString::fromLatin1(name)))
+                    shown << QString::fromLatin1(name);
+            d->reject();
+        });
+        f.w->ImageOpenExecute();
+        QCOMPARE(shown, QStringList({"w.jpg", "w.jpeg", "w.png", "w.bmp", "w.tga", "w.psd", "w.txt", "w.pdf"}));
     }
 
     void closingDuringAListingEndsPromptly()
@@ -655,6 +693,40 @@ private slots:
         QCOMPARE(b.PWRecArray().Rec[2].Menu.PenType, pwEraseAll);
     }
 
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo, and settle a lasso
+    // selection first as any command does.
+    void undoAndRedoKeys()
+    {
+        Fixture f;
+        TPWImage &b = f.board();
+        f.stroke({10, 10}, {50, 10});
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int p;
+        } steps[] = {
+            {Qt::Key_Z, Qt::ControlModifier, -1},
+            {Qt::Key_Y, Qt::ControlModifier, 0},
+            {Qt::Key_Z, Qt::ControlModifier, -1},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier, 0},
+            {Qt::Key_Y, Qt::NoModifier, 0},
+        };
+        for (const auto &s : steps) {
+            QTest::keyClick(f.w.get(), s.key, s.mods);
+            QCOMPARE(b.PWRecArray().p, s.p);
+        }
+        f.click(pwLasso);
+        b.PWMouseDown(5, 5);
+        for (const QPointF &q : {QPointF(60, 5), QPointF(60, 20), QPointF(5, 20), QPointF(5, 6)})
+            b.PWMouseMove(Single(q.x()), Single(q.y()));
+        b.PWMouseUp(5, 6);
+        QCOMPARE(b.SelLines(), TLines{0});
+        QTest::keyClick(f.w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(b.SelLines().empty());
+        QCOMPARE(b.PWRecArray().p, -1);
+    }
+
     // Erase All, by keypad minus or its tile, can be undone and redone, on a
     // picture and on the white board, also after going elsewhere and back.
     void eraseAllCanBeUndone()
@@ -886,6 +958,34 @@ private slots:
         }
     }
 
+    // The white board on screen follows its grid and colours as soon as the
+    // setup dialog is confirmed, keeping its strokes and the view; Cancel
+    // leaves it as it was.
+    void whiteBoardFollowsTheSetupAtOnce()
+    {
+        Fixture f;
+        f.stroke({10, 10}, {100, 10});
+        f.board().ZoomSet(2, 0, 0);
+        const Single zoom = f.board().Zoom();
+        const QImage before = f.board().SrcBitmap();
+        QCOMPARE(before.pixel(40, 10), 0xFFFFFFFFu);
+        for (bool ok : {false, true}) {
+            OnModal([ok](QDialog *d) {
+                auto *s = static_cast<TSetupDlg *>(d);
+                s->WBrdWSB->setValue(40);
+                Settings().FillColor = 0xFF203040;
+                QPushButton *b = ok ? s->BtnOK : s->BtnCancel;
+                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+            });
+            f.click(pwSetup);
+            const QImage &wb = f.board().SrcBitmap();
+            QCOMPARE(wb.pixel(10, 20) == 0xFF203040u, ok);
+            QCOMPARE(wb.pixel(40, 20) != wb.pixel(10, 20), ok);
+            QCOMPARE(f.board().PWRecArray().p, 0);
+            QCOMPARE(f.board().Zoom(), zoom);
+        }
+    }
+
     // A tool bar too short for its entries keeps the launcher beside Setup.
     void launcherStaysReachable()
     {
@@ -1007,6 +1107,31 @@ private slots:
         QVERIFY(!f.board().IsReplaying());
         QCOMPARE(f.board().DspBitmap(), shown);
         QCOMPARE(f.board().PWRecArray().c, 0);
+    }
+
+    // Closing the window is heard during an export (which stops at the page
+    // it is on, then the window closes) and while a modal dialog is up (it
+    // is cancelled, then the window closes).
+    void closingDuringAnExportOrADialog()
+    {
+        QTemporaryDir pics, out;
+        for (const char *name : {"a.png", "b.png", "c.png"})
+            QVERIFY(Colored(0xFFFFFFFF, 200, 100).save(pics.filePath(QString::fromLatin1(name)), "PNG"));
+        Fixture f;
+        QVERIFY(f.open(pics.filePath(QStringLiteral("a.png"))));
+        Settings().ImageTypeDefault = 2;
+        // The export hands its pages to the window's loop, where the close arrives.
+        QTimer::singleShot(0, f.w.get(), [&] { f.w->close(); });
+        QVERIFY(!f.w->ExportTo(out.path(), false));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).size() < 3);
+        QTRY_VERIFY(!f.w->isVisible());
+
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        WhenModalShows<QDialog>([&](QDialog *) { CloseThroughModalDialogs(f.w.get()); });
+        f.click(pwLaunch);
+        QTRY_VERIFY(!f.w->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void startsBehindTheSplash_data()

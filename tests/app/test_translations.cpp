@@ -7,7 +7,9 @@
 #include "setup/SetupDlg.h"
 #include "tiles/ToolBar.h"
 
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 #include <array>
@@ -82,6 +84,18 @@ void TestTranslations::wordsFollowTheLocale()
         tabs << dlg.TabControl1->tabText(i);
     QCOMPARE(tabs, japanese ? JapaneseTabs : EnglishTabs);
     QCOMPARE(dlg.windowTitle(), japanese ? QStringLiteral("設定") : QStringLiteral("Setup"));
+    // The grid's spin boxes are named by what they space: the one over the
+    // distance between vertical lines says so in Japanese, whatever the
+    // English caption's wording.
+    const auto captionOf = [&](const QWidget *spin) {
+        const auto labels = dlg.findChildren<QLabel *>();
+        for (const QLabel *l : labels)
+            if (l->buddy() == spin)
+                return l->text();
+        return QString();
+    };
+    QCOMPARE(captionOf(dlg.WBrdWSB), japanese ? QStringLiteral("縦罫線の間隔") : QStringLiteral("Horizontal Grid"));
+    QCOMPARE(captionOf(dlg.WBrdHSB), japanese ? QStringLiteral("横罫線の間隔") : QStringLiteral("Vertical Grid"));
 
     // Qt's own words (message boxes' buttons) come with the program's when the system has them.
     const QString qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");

@@ -41,8 +41,8 @@ private slots:
     }
 
     // Every label shows its whole text within its own width and inside the
-    // box, at the pixel sizes of the layout; an address too long for its
-    // label is shortened visibly and shown whole in the tooltip.
+    // box, at the pixel sizes of the layout; the address is shown whole,
+    // smaller if it must be, and whole in the tooltip.
     void aboutLabelsFit_data()
     {
         QTest::addColumn<QString>("locale");
@@ -69,13 +69,16 @@ private slots:
         }
         QCOMPARE(about.Label1->font().pixelSize(), 13);
         QCOMPARE(about.Label3->font().pixelSize(), 12);
-        QCOMPARE(about.Label4->font().pixelSize(), 12);
+        QVERIFY(about.Label4->font().pixelSize() <= 12 && about.Label4->font().pixelSize() >= 9);
         QVERIFY(about.Label4->font().bold());
         QVERIFY(about.Label1->text().startsWith(QStringLiteral("TOVAREK W Ver.")));
         QCOMPARE(about.Label3->text(), QStringLiteral("Made for the classroom by ORVEN PROJECT"));
-        // The link: whole, or its start and its page with an ellipsis between.
+        // The link is whole at the program's own address; a much longer one
+        // shows its start and its page with an ellipsis between.
         const QString shown = about.Label4->text();
         QCOMPARE(about.Label4->toolTip(), HelpURL());
+        if (HelpURL().size() <= 60)
+            QCOMPARE(shown, HelpURL());
         if (shown != HelpURL()) {
             const QStringList ends = shown.split(QChar(0x2026));
             QCOMPARE(ends.size(), 2);
