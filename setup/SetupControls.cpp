@@ -1,11 +1,14 @@
 // Making, placing and sizing the setup dialog's controls.
 #include "setup/SetupControls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVariant>
 
@@ -37,6 +40,37 @@ void FitWidths(std::initializer_list<QWidget *> controls, int maxWidth)
     }
     for (QWidget *w : controls)
         w->resize(std::min(w->sizeHint().width(), maxWidth), w->sizeHint().height());
+}
+
+void WrapCheckBox(QCheckBox *box, int maxWidth)
+{
+    const QString caption = box->text().simplified();
+    box->setAccessibleName(caption);
+    // The indicator and its gap take the same room on every line.
+    box->setText(QString());
+    const int indicator = box->sizeHint().width();
+    const QFontMetrics fm(box->font());
+    const int room = maxWidth - indicator;
+    QStringList lines;
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room) {
+            lines.last() += QLatin1Char(' ') + word;
+            continue;
+        }
+        lines << QString();
+        // A caption without spaces (Japanese) breaks between characters.
+        for (const QChar c : word) {
+            if (!lines.last().isEmpty() && fm.horizontalAdvance(lines.last() + c) > room)
+                lines << QString();
+            lines.last() += c;
+        }
+    }
+    box->setText(lines.join(QLatin1Char('\n')));
+    // Only as tall as its lines: the page has little room to spare.
+    const int tall = std::max(box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box),
+                              fm.lineSpacing() * int(lines.size()))
+                     + 2;
+    box->resize(std::min(box->sizeHint().width(), maxWidth), std::min(box->sizeHint().height(), tall));
 }
 
 QSpinBox *NewSpinBox(QWidget *parent, const QRect &geometry, int min, int max, int step, int fontPx)

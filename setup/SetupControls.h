@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QObject;
@@ -23,6 +24,11 @@ void SetPixelFont(QWidget *w, int px);
 // fits the width its place leaves (wide system fonts would otherwise run
 // into the neighbouring controls).
 void FitWidths(std::initializer_list<QWidget *> controls, int maxWidth);
+// Breaks a check box's caption into lines, between words, so that it is at
+// most maxWidth wide in the dialog's own font, and sizes it to fit; the
+// caption as one line stays its accessible name; a caption without spaces
+// (Japanese) breaks between characters.
+void WrapCheckBox(QCheckBox *box, int maxWidth);
 
 // A centred spin box; fontPx 0 keeps the dialog's font.
 QSpinBox *NewSpinBox(QWidget *parent, const QRect &geometry, int min, int max, int step, int fontPx = 0);

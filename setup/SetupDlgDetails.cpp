@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -182,22 +184,28 @@ void TSetupDlg::CreateDetailedTab()
 void TSetupDlg::CreateDetailedSwitches()
 {
     ScreenPenWidth = new QCheckBox(tr("Pen width as seen on the screen"), TabItem4);
-    ScreenPenWidth->move(332, 288);
     connect(ScreenPenWidth, &QCheckBox::toggled, this, &TSetupDlg::ScreenPenWidthChange);
     ShareThumbnails = new QCheckBox(tr("Share thumbnails"), TabItem4);
-    ShareThumbnails->move(332, 310);
     ShareThumbnails->setToolTip(tr("Keep the picture list's thumbnails where file managers find them, and use theirs"));
     connect(ShareThumbnails, &QCheckBox::toggled, this, &TSetupDlg::ShareThumbnailsChange);
     KeepStrokes = new QCheckBox(tr("Keep strokes after closing"), TabItem4);
-    KeepStrokes->move(332, 332);
-    FitWidths({ScreenPenWidth, ShareThumbnails, KeepStrokes}, 135);
     connect(KeepStrokes, &QCheckBox::toggled, this, &TSetupDlg::KeepStrokesChange);
     ForgetStrokes = new QPushButton(tr("Forget kept strokes"), TabItem4);
-    ForgetStrokes->setGeometry(332, 354, 135, 28);
     connect(ForgetStrokes, &QPushButton::clicked, this, [this] {
         if (OnForgetStrokes)
             OnForgetStrokes();
     });
+    // In the dialog's own font, on as many lines as each caption needs,
+    // one under the other below the picture limit and down to the page's foot.
+    constexpr int left = 332, width = 137, top = 284, foot = 389;
+    int y = top;
+    for (QCheckBox *box : {ScreenPenWidth, ShareThumbnails, KeepStrokes}) {
+        WrapCheckBox(box, width);
+        box->move(left, y);
+        y += box->height();
+    }
+    const int buttonHeight = std::clamp(foot - y - 2, 22, 28);
+    ForgetStrokes->setGeometry(left, foot - buttonHeight, width - 2, buttonHeight);
 }
 
 void TSetupDlg::ShowDetailedTab()

@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QtTest>
 
 #include "ModalDialog.h"
@@ -824,7 +826,9 @@ private slots:
         QCOMPARE(Settings().isMaximized, true);
         QVERIFY(d.ScreenPenWidth->isChecked());
         QVERIFY(d.ScreenPenWidth->isVisible());
-        QCOMPARE(d.ScreenPenWidth->text(), QStringLiteral("Pen width as seen on the screen"));
+        QCOMPARE(d.ScreenPenWidth->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                 QStringLiteral("Pen width as seen on the screen"));
+        QCOMPARE(d.ScreenPenWidth->accessibleName(), QStringLiteral("Pen width as seen on the screen"));
         Click(d.ScreenPenWidth);
         QCOMPARE(Settings().isScreenPenWidth, false);
         Settings().isScreenPenWidth = true;
@@ -845,6 +849,17 @@ private slots:
                            static_cast<QWidget *>(d.KeepStrokes), static_cast<QWidget *>(d.ForgetStrokes)})
             QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(w->objectName()));
         QVERIFY(d.ShareThumbnails->geometry().bottom() < d.KeepStrokes->geometry().top());
+        QVERIFY(d.KeepStrokes->geometry().bottom() < d.ForgetStrokes->geometry().top());
+        // Their captions are whole, in the dialog's own font,
+        // each line within the box.
+        for (QCheckBox *box : {d.ScreenPenWidth, d.ShareThumbnails, d.KeepStrokes}) {
+            QCOMPARE(QFontInfo(box->font()).pixelSize(), QFontInfo(d.font()).pixelSize());
+            const QFontMetrics fm(box->font());
+            for (const QString &line : box->text().split(QLatin1Char('\n')))
+                QVERIFY2(fm.horizontalAdvance(line) + 16 <= box->width(), qPrintable(line));
+            QVERIFY2(fm.lineSpacing() * box->text().count(QLatin1Char('\n')) + fm.height() <= box->height(),
+                     qPrintable(box->text()));
+        }
         int forgets = 0;
         d.OnForgetStrokes = [&] { ++forgets; };
         QVERIFY(d.ForgetStrokes->isVisible());
