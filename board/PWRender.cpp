@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -161,11 +162,13 @@ void Job::Brush(const TPWMenuItem &menu, const TPathData &path, Single opacity, 
             p.setPen(SegmentPen(color, t, menu.PenDash));
             DrawLineOrDot(p, path.at(i).pt, path.at(i + 1).pt);
         }
-        if (numbered)
-            DrawOrderMark(p, path.at(0).pt, w, int(qint32(menu.PenColor)), style.NumberFont);
     }
     QPainter p(&layer);
     DrawBitmap(p, scratch, R, R, opacity, false);
+    // The number over its stroke at full strength: a marker's 40 % would
+    // leave it grey and hard to read from the back of the room.
+    if (numbered)
+        DrawOrderMark(p, path.at(0).pt, w, int(qint32(menu.PenColor)), style.NumberFont);
 }
 
 void Job::Eraser(const TPWMenuItem &menu, const TPathData &path) const
@@ -295,14 +298,21 @@ void PathArrowStart(TPathData &path, Single w, Single s)
     path.LineTo(B);
 }
 
+Single OrderMarkRadius(Single w, const QSize &picture)
+{
+    const Single room = Single(std::min(picture.width(), picture.height())) / 60;
+    return std::max({w / 2, Single(8), room});
+}
+
 void DrawOrderMark(QPainter &canvas, const QPointF &c, Single w, int n, const QString &fontFamily)
 {
-    const Single r = qMax(w / 2, Single(8));
+    const QPaintDevice *device = canvas.device();
+    const Single r = OrderMarkRadius(w, device ? QSize(device->width(), device->height()) : QSize());
     const QRectF R(c.x() - r, c.y() - r, 2 * r, 2 * r);
     canvas.save();
     canvas.setOpacity(1);
     canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.setPen(StrokePen(0xFF000000, 3, sdSolid, true));
+    canvas.setPen(StrokePen(0xFF000000, std::max(Single(3), r / 8), sdSolid, true));
     canvas.setBrush(QColor(Qt::white));
     canvas.drawEllipse(R);
     QFont font(fontFamily);
@@ -332,8 +342,10 @@ QRect RecordBounds(const TPWMenuItem &menu, const TPathData &path, const QRect &
     double margin = w / 2 + 3; // half the width, and anti-aliasing
     if (k >= pwArPn0 && k <= pwArMk1)
         margin += double(w) * double(options.ArrowSize) + 2; // barbs end on whole pixels
-    if (k == pwFuMk)
-        margin = qMax(margin, double(qMax(w / 2, Single(8))) + 4); // the number's circle
+    if (k == pwFuMk) { // the number's circle and its rim
+        const Single r = OrderMarkRadius(w, layer.size());
+        margin = qMax(margin, double(r) + double(std::max(Single(3), r / 8)) / 2 + 3);
+    }
     return GrownRect(path.GetBounds(), margin) & layer;
 }
 

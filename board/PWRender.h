@@ -27,7 +27,12 @@ Single PointAngle(const QPointF &a, const QPointF &b);
 void ArrowHeadPoints(const QPointF &tip, const QPointF &ref, Single w, Single s, QPointF &A, QPointF &B);
 void PathArrowEnd(TPathData &path, Single w, Single s);
 void PathArrowStart(TPathData &path, Single w, Single s);
-// Draws the numbered circle of pen-order strokes.
+// The radius of a pen-order number's circle on a picture of that size: at
+// least the pen's half width and 8 pixels, and a 60th of the picture's
+// shorter side, so the number reads across a classroom at the fit zoom.
+Single OrderMarkRadius(Single w, const QSize &picture);
+// Draws the numbered circle of pen-order strokes, at full strength whatever
+// the stroke's opacity, its rim a thin dark outline.
 void DrawOrderMark(QPainter &canvas, const QPointF &c, Single w, int n, const QString &fontFamily);
 // The first limit characters of a word as a reader sees them (grapheme
 // clusters), one string each: what the word picture puts in one cell.

@@ -239,6 +239,25 @@ private slots:
         QVERIFY(t.AlphaAt(40, 75) > cross + 40);
     }
 
+    // A pen-order number reads across the room: at the marker's own
+    // opacity its circle, rim and digits are drawn at full strength, and on
+    // a large picture the circle grows with it, the replayed stroke alike.
+    void orderNumbersReadAcrossTheRoom()
+    {
+        SmoothingOff off;
+        Board t(1200, 900);
+        QCOMPARE(OrderMarkRadius(4, QSize(1200, 900)), Single(15));
+        t.Add(MakeMenuItem(pwFuMk, TAlphaColor(4), 8), {{300, 450}, {310, 450}, {320, 450}, {700, 450}});
+        const QRgb rim = t.b.PenBitmap().pixel(300, 450 - 15);
+        QCOMPARE(qAlpha(rim), 255);
+        QVERIFY(qGray(rim) < 64);
+        QCOMPARE(t.b.PenBitmap().pixel(300 - 10, 450 + 6), 0xFFFFFFFFu); // inside the circle, beside the digit
+        QVERIFY(std::abs(qAlpha(t.b.PenBitmap().pixel(600, 450)) - 102) <= 1); // the stroke keeps the marker's 40 %
+        const QImage drawn = t.b.PenBitmap().copy();
+        t.b.RebuildAll();
+        QCOMPARE(t.b.PenBitmap(), drawn);
+    }
+
     void orderMarkGeometry()
     {
         // Width 4: a circle of radius 8 (the minimum).
