@@ -95,8 +95,8 @@ struct TSource {
     bool move = false;
 };
 
-int FindSource(sqlite3 *db, const QString &key, const QString &content, const std::function<bool(const QString &)> &inUse,
-               TSource &out)
+int FindSource(sqlite3 *db, const QString &key, const QString &content,
+               const std::function<bool(const QString &)> &inUse, TSource &out)
 {
     TSqlStatement rows(db, "SELECT key, file FROM histories WHERE content = ? AND key <> ?");
     rows.Bind(1, content).Bind(2, key);
@@ -117,6 +117,20 @@ int FindSource(sqlite3 *db, const QString &key, const QString &content, const st
     else if (gone.isEmpty() && !byContent.isEmpty())
         out = {byContent, false};
     return SQLITE_OK;
+}
+
+// The history kept for key; for a file with none, the one it takes.
+int ReadOwnOrTaken(sqlite3 *db, const QString &key, const std::function<bool(const QString &)> &inUse,
+                   TStoredHistory &read, TReadResult &res, TSource &source)
+{
+    int rc = ReadHistory(db, key, read, res);
+    QString content, file;
+    if (rc != SQLITE_OK || res.found || !SplitFileKey(key, &content, &file))
+        return rc;
+    rc = FindSource(db, key, content, inUse, source);
+    if (rc == SQLITE_OK && !source.key.isEmpty())
+        rc = ReadHistory(db, source.key, read, res);
+    return rc;
 }
 } // namespace
 
@@ -144,8 +158,6 @@ bool LessonStore::Load(const QString &key, TPWRecArray &history)
     TReadResult res;
     int rc = SQLITE_OK;
     QString reason;
-    QString content, file;
-    const bool ownedByFile = SplitFileKey(key, &content, &file);
     TSource source;
     // Written or moved in this run: not a history some file left behind.
     const auto inUse = [this](const QString &k) {
@@ -158,12 +170,7 @@ bool LessonStore::Load(const QString &key, TPWRecArray &history)
         std::lock_guard lock(d->readMutex);
         rc = SqlExec(d->rdb, "BEGIN");
         if (rc == SQLITE_OK)
-            rc = ReadHistory(d->rdb, key, read, res);
-        if (rc == SQLITE_OK && !res.found && ownedByFile) {
-            rc = FindSource(d->rdb, key, content, inUse, source);
-            if (rc == SQLITE_OK && !source.key.isEmpty())
-                rc = ReadHistory(d->rdb, source.key, read, res);
-        }
+            rc = ReadOwnOrTaken(d->rdb, key, inUse, read, res, source);
         if (rc != SQLITE_OK)
             reason = SqlReason(rc, d->rdb);
         SqlExec(d->rdb, "COMMIT");

@@ -122,7 +122,8 @@ private slots:
         QTemporaryDir dir;
         const QString db = dir.filePath("data/lessons.db");
         for (int i = 0; i < 30; ++i)
-            SavePicture(dir.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), 0xFF000000u | uint(i * 8));
+            SavePicture(dir.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))),
+                        0xFF000000u | uint(i * 8));
         int count = 0;
         {
             Lesson l(db);

@@ -182,8 +182,8 @@ private slots:
         QTest::newRow("renamed") << QStringList{"a"} << QStringList{"mv a b"} << QStringList{"b=1"};
         QTest::newRow("moved, then a copy put back") // taken along, not copied
             << QStringList{"a"} << QStringList{"mv a b"} << QStringList{"b=1", "cp b a", "a=0"};
-        QTest::newRow("copied to a second place") << QStringList{"a"} << QStringList{"cp a b"}
-                                                  << QStringList{"b=0", "a=1"};
+        QTest::newRow("copied to a second place")
+            << QStringList{"a"} << QStringList{"cp a b"} << QStringList{"b=0", "a=1"};
         QTest::newRow("two copies keep their own")
             << QStringList{"a", "b"} << QStringList{"cp a b"} << QStringList{"a=1", "b=2"};
         QTest::newRow("moved, the other copy still there")
