@@ -103,16 +103,23 @@ private slots:
             QVERIFY2(l.store.Flush() || (QTest::qWait(100), false), qPrintable(l.problems.join(QLatin1Char('\n'))));
         }
         QVERIFY(QFile::rename(dir.filePath("class1/sheet.png"), dir.filePath("class1/renamed.png")));
+        {
+            Lesson l(db);
+            QVERIFY(l.open(dir.filePath("class2/sheet.png")));
+            QCOMPARE(l.strokes(), 1);
+            QVERIFY(l.open(dir.filePath("class1/renamed.png")));
+            QCOMPARE(l.strokes(), 2);
+            l.stroke({40, 20}, {40, 70}); // drawn on where it was taken along
+            QVERIFY(l.open(dir.filePath("class2/other.png")));
+            QCOMPARE(l.strokes(), 0);
+            SavePicture(dir.filePath("class2/sheet.png"), 0xFFC0FFC0);
+            QVERIFY(l.open(dir.filePath("class2/sheet.png")));
+            QCOMPARE(l.strokes(), 0);
+            QVERIFY(l.store.Flush());
+        }
         Lesson l(db);
-        QVERIFY(l.open(dir.filePath("class2/sheet.png")));
-        QCOMPARE(l.strokes(), 1);
         QVERIFY(l.open(dir.filePath("class1/renamed.png")));
-        QCOMPARE(l.strokes(), 2);
-        QVERIFY(l.open(dir.filePath("class2/other.png")));
-        QCOMPARE(l.strokes(), 0);
-        SavePicture(dir.filePath("class2/sheet.png"), 0xFFC0FFC0);
-        QVERIFY(l.open(dir.filePath("class2/sheet.png")));
-        QCOMPARE(l.strokes(), 0);
+        QCOMPARE(l.strokes(), 3);
     }
 
     // After a crash the lesson comes back as a reopen shows it: the strip on
