@@ -60,14 +60,18 @@ QString TWBDMainFrm::EntryKey(int entry)
 {
     TPictureFile &e = PictureFiles.Files[entry];
     if (!e.StoreKeyMade) {
-        // A picture is read once more for it: its content, not its name, is what its strokes belong to.
+        // A picture is read once more for it: its strokes belong to its file
+        // as it is, so a changed one starts clean and a moved one takes them along.
         if (PictureFiles.Pdf) {
             if (PictureFiles.DocumentKey.isEmpty())
                 PictureFiles.DocumentKey = DocumentKey(PictureFiles.Pdf->Content());
-            e.StoreKey = PageKey(PictureFiles.DocumentKey, entry);
+            e.StoreKey = FileKey(PageKey(PictureFiles.DocumentKey, entry), PictureFiles.Pdf->FileName());
+        } else if (isFuMode) {
+            e.StoreKey = FileKey(WordKey(PictureFiles.ListContent, entry), LastFile);
         } else {
-            e.StoreKey
-                = isFuMode ? WordKey(PictureFiles.ListContent, entry) : PictureKey(PictureFiles.Path + e.FileName);
+            const QString path = PictureFiles.Path + e.FileName;
+            const QString content = PictureKey(path);
+            e.StoreKey = content.isEmpty() ? QString() : FileKey(content, path);
         }
         e.StoreKeyMade = true;
     }
@@ -122,6 +126,8 @@ void TWBDMainFrm::ResumeLastLesson()
             WBrdShow();
         else if (last.entry != PictureIndex && last.entry < PictureFiles.Files.size())
             PictureSelect(last.entry);
+        // The strip shows the picture's page with its tile lit, as when it was opened.
+        PicturePanelResize();
     }
     LessonNotice(tr("The program did not close properly last time: the lesson is back with its strokes."));
 }

@@ -1,9 +1,11 @@
 #include "store/LessonStore.h"
+#include "store/StoreImpl.h"
 
 #include "platform/OrdinaryFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 QString PictureKey(const QString &path, QString *error)
 {
@@ -47,5 +49,19 @@ QString DocumentKey(const QByteArray &documentContent)
 }
 
 QString PageKey(const QString &documentKey, int page) { return documentKey + QLatin1Char(':') + QString::number(page); }
+
+// No content key holds a '@': the first one ends it.
+QString FileKey(const QString &contentKey, const QString &path)
+{
+    return contentKey + QLatin1Char('@') + QFileInfo(path).absoluteFilePath();
+}
+
+bool SplitFileKey(const QString &key, QString *content, QString *file)
+{
+    const qsizetype at = key.indexOf(QLatin1Char('@'));
+    *content = at < 0 ? key : key.left(at);
+    *file = at < 0 ? QString() : key.mid(at + 1);
+    return at >= 0;
+}
 
 QString BoardKey() { return QStringLiteral("board"); }

@@ -135,6 +135,8 @@ bool LessonStore::Impl::OpenFile(const QString &file)
     }
     if (rc == SQLITE_OK && kind == TStoreFile::New)
         rc = CreateStoreSchema(wdb);
+    else if (rc == SQLITE_OK)
+        rc = UpgradeStoreSchema(wdb);
     if (rc == SQLITE_OK)
         rc = ReadSession(wdb, last);
     if (rc == SQLITE_OK)
@@ -209,7 +211,7 @@ bool LessonStore::Flush(int ms)
     const bool done = d->idle.wait_for(lock, std::chrono::milliseconds(ms), [this] {
         return d->broken
                || (d->pending.empty() && !d->busy && !d->session && d->forgetsDone == d->forgetsAsked && !d->unsynced
-                   && d->touches.empty());
+                   && d->touches.empty() && d->moves.empty());
     });
     return done && !d->broken;
 }
@@ -222,6 +224,7 @@ void LessonStore::Forget()
         std::lock_guard lock(d->m);
         d->pending.clear();
         ++d->forgetsAsked;
+        d->movedAway.clear();
     }
     d->wake.notify_one();
 }

@@ -12,15 +12,22 @@
 #include <QString>
 #include <memory>
 
-// What a history belongs to. A picture is known by its content, so a renamed
-// or moved picture keeps its strokes and a changed one starts clean; a word
-// by its list's content and its line; a document's page by the document's
+// What a history belongs to. A picture is told by its content, a word by
+// its list's content and its line, a document's page by the document's
 // content and its number (from 0); the white board is one.
 QString PictureKey(const QString &path, QString *error = nullptr);
 QString WordKey(const QByteArray &listContent, int line);
 // A document is hashed once for all its pages: DocumentKey, then PageKey of it.
 QString DocumentKey(const QByteArray &documentContent);
 QString PageKey(const QString &documentKey, int page);
+// The strokes of a picture, word or page belong to its file: they are kept
+// under its content key and the file's absolute path together. Loading one
+// finds the history kept for that path and that content; with none, a file
+// moved or renamed takes the one history of its content whose own file is
+// gone; two files of one content keep their own, and a file whose content
+// changed starts clean. A history kept before files were told apart (by
+// content only) is copied to each file of its content that has none.
+QString FileKey(const QString &contentKey, const QString &path);
 QString BoardKey();
 
 // What was open when the last run ended, and whether it ended cleanly.
@@ -44,7 +51,8 @@ public:
     bool Open(const QString &path);
     bool IsOpen() const;
 
-    // Reads the history kept for key; false when there is none. A damaged
+    // Reads the history kept for key (for a FileKey, also one its file took
+    // with it, see there); false when there is none. A damaged
     // record is not trusted: it and what follows are left out, with one Problem.
     bool Load(const QString &key, TPWRecArray &history);
     // Queues history to be kept for key and returns at once.

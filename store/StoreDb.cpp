@@ -59,8 +59,11 @@ const TSqliteApi &Api()
     return api;
 }
 
-// Marks the file as this program's, in the header's user version.
-constexpr int StoreVersion = 0x54570001;
+// Marks the file as this program's, in the header's user version. The first
+// kept histories by content only; the second keeps each file's under its path
+// too (UpgradeStoreSchema brings the first up to it).
+constexpr int StoreVersionByContent = 0x54570001;
+constexpr int StoreVersion = 0x54570002;
 
 // Whether the last run closed the store cleanly (its session row says so).
 bool ClosedCleanly(sqlite3 *db)
@@ -77,7 +80,7 @@ int CheckStoreFile(sqlite3 *db, TStoreFile &kind)
     int rc = version.Step();
     if (rc != SQLITE_ROW || (rc = tables.Step()) != SQLITE_ROW)
         return rc;
-    if (version.Int(0) == StoreVersion && tables.Int(1) == 3)
+    if ((version.Int(0) == StoreVersion || version.Int(0) == StoreVersionByContent) && tables.Int(1) == 3)
         kind = TStoreFile::Ours;
     else if (version.Int(0) == 0 && tables.Int(0) == 0)
         kind = TStoreFile::New;
@@ -207,12 +210,43 @@ int CreateStoreSchema(sqlite3 *db)
     // pages of its own.
     const QByteArray sql = QByteArray("BEGIN IMMEDIATE;"
                                       "CREATE TABLE histories(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
-                                      " p INT NOT NULL, c INT NOT NULL, touched INT NOT NULL, bytes INT NOT NULL);"
+                                      " p INT NOT NULL, c INT NOT NULL, touched INT NOT NULL, bytes INT NOT NULL,"
+                                      " content TEXT, file TEXT);"
                                       "CREATE INDEX histories_touched ON histories(touched);"
+                                      "CREATE INDEX histories_content ON histories(content);"
                                       "CREATE TABLE records(hid INT NOT NULL, idx INT NOT NULL, data BLOB NOT NULL,"
                                       " PRIMARY KEY(hid, idx));"
                                       "CREATE TABLE session(id INTEGER PRIMARY KEY CHECK(id = 1), file TEXT,"
                                       " entry INT, clean INT);"
+                                      "PRAGMA user_version = ")
+                           + QByteArray::number(StoreVersion) + ";COMMIT;";
+    const int rc = SqlExec(db, sql.constData());
+    if (rc != SQLITE_OK)
+        SqlExec(db, "ROLLBACK");
+    return rc;
+}
+
+int UpgradeStoreSchema(sqlite3 *db)
+{
+    int version = 0;
+    {
+        TSqlStatement read(db, "PRAGMA user_version");
+        const int rc = read.Step();
+        if (rc != SQLITE_ROW)
+            return rc;
+        version = int(read.Int(0));
+        read.Run();
+    }
+    if (version != StoreVersionByContent)
+        return SQLITE_OK;
+    // Histories kept by content keep their keys and get no file: each file
+    // of that content without a history of its own gets a copy when it is
+    // first opened, so every copy shows what it showed before.
+    const QByteArray sql = QByteArray("BEGIN IMMEDIATE;"
+                                      "ALTER TABLE histories ADD COLUMN content TEXT;"
+                                      "ALTER TABLE histories ADD COLUMN file TEXT;"
+                                      "UPDATE histories SET content = key;"
+                                      "CREATE INDEX histories_content ON histories(content);"
                                       "PRAGMA user_version = ")
                            + QByteArray::number(StoreVersion) + ";COMMIT;";
     const int rc = SqlExec(db, sql.constData());

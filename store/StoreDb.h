@@ -46,6 +46,9 @@ int OpenStoreConnection(const QString &path, bool readOnly, sqlite3 **db, TStore
 // Closes a connection OpenStoreConnection opened (or tried to); null is none.
 void CloseStoreConnection(sqlite3 *db);
 int CreateStoreSchema(sqlite3 *db);
+// Brings a file of this program written by an earlier version up to the
+// current schema; nothing for a current one.
+int UpgradeStoreSchema(sqlite3 *db);
 // Puts what was committed on the disk, so that a power cut cannot take it;
 // complete is false when a reader kept part of it back for now.
 int SyncStore(sqlite3 *db, bool *complete);

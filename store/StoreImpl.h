@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A history as Save saw it: records 0..c sharing their point arrays with the
@@ -56,6 +57,7 @@ struct LessonStore::Impl {
     TLessonSession last;
     TSessionRow current; // the window's side: what SetSession said last
     std::set<QString> reportedDamage; // the window's side
+    std::set<QString> movedAway; // the window's side: histories a moved file took, under their old keys
     QString sentKey; // the window's side: the history Save saw last, and its chunks
     TStoreSnapshot sent;
 
@@ -73,6 +75,7 @@ struct LessonStore::Impl {
     std::map<QString, TStoredHistory> seeds; // what Load read, for the writer to compare with
     std::optional<TSessionRow> session;
     std::set<QString> touches; // histories Load read: used, so not to expire as untouched
+    std::vector<std::pair<QString, QString>> moves; // histories a moved file took: old key, new key
     int forgetsAsked = 0;
     int forgetsDone = 0;
     bool busy = false;
@@ -92,10 +95,14 @@ struct LessonStore::Impl {
     bool Sync(std::unique_lock<std::mutex> &lock);
     void Fail(const QString &fault);
     QString WriteFault(int rc);
-    QString WriteBatch(bool forget, const std::optional<TSessionRow> &row, const std::set<QString> &touched);
+    QString WriteBatch(bool forget, const std::optional<TSessionRow> &row, const std::set<QString> &touched,
+                       const std::vector<std::pair<QString, QString>> &moved);
     int WriteHistory(const QString &key, const TStoreSnapshot &snap, qint64 now);
     void ForgetOthers();
     void Deliver();
 };
 
 bool SameRec(const TPWRec &a, const TPWRec &b);
+// A FileKey's content key and path; a key of content only (the white board's,
+// or one kept before files were told apart) gives the key and no path.
+bool SplitFileKey(const QString &key, QString *content, QString *file);

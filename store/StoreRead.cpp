@@ -4,6 +4,8 @@
 
 #include "store/StoreImpl.h"
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <functional>
 
 namespace {
 void FromSnapshot(const TStoreSnapshot &s, TPWRecArray &history)
@@ -83,6 +85,53 @@ int ReadHistory(sqlite3 *db, const QString &key, TStoredHistory &out, TReadResul
     res.p = std::min(res.p, res.c);
     return rc;
 }
+
+// The history a file with none of its own takes: the one of its content
+// whose own file is gone, when there is exactly one (the file was moved or
+// renamed); with none gone, one kept before files were told apart, to copy.
+// Two gone leave no telling which was this file: it starts clean.
+struct TSource {
+    QString key;
+    bool move = false;
+};
+
+int FindSource(sqlite3 *db, const QString &key, const QString &content,
+               const std::function<bool(const QString &)> &inUse, TSource &out)
+{
+    TSqlStatement rows(db, "SELECT key, file FROM histories WHERE content = ? AND key <> ?");
+    rows.Bind(1, content).Bind(2, key);
+    QStringList gone;
+    QString byContent;
+    int rc = SQLITE_ROW;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        const QString k = rows.Text(0), file = rows.Text(1);
+        if (file.isEmpty())
+            byContent = k;
+        else if (!inUse(k) && !QFileInfo::exists(file))
+            gone << k;
+    }
+    if (rc != SQLITE_DONE)
+        return rc;
+    if (gone.size() == 1)
+        out = {gone.first(), true};
+    else if (gone.isEmpty() && !byContent.isEmpty())
+        out = {byContent, false};
+    return SQLITE_OK;
+}
+
+// The history kept for key; for a file with none, the one it takes.
+int ReadOwnOrTaken(sqlite3 *db, const QString &key, const std::function<bool(const QString &)> &inUse,
+                   TStoredHistory &read, TReadResult &res, TSource &source)
+{
+    int rc = ReadHistory(db, key, read, res);
+    QString content, file;
+    if (rc != SQLITE_OK || res.found || !SplitFileKey(key, &content, &file))
+        return rc;
+    rc = FindSource(db, key, content, inUse, source);
+    if (rc == SQLITE_OK && !source.key.isEmpty())
+        rc = ReadHistory(db, source.key, read, res);
+    return rc;
+}
 } // namespace
 
 bool LessonStore::Load(const QString &key, TPWRecArray &history)
@@ -109,11 +158,19 @@ bool LessonStore::Load(const QString &key, TPWRecArray &history)
     TReadResult res;
     int rc = SQLITE_OK;
     QString reason;
+    TSource source;
+    // Written or moved in this run: not a history some file left behind.
+    const auto inUse = [this](const QString &k) {
+        if (d->movedAway.count(k))
+            return true;
+        std::lock_guard lock(d->m);
+        return d->pending.count(k) > 0 || d->inflight.count(k) > 0;
+    };
     {
         std::lock_guard lock(d->readMutex);
         rc = SqlExec(d->rdb, "BEGIN");
         if (rc == SQLITE_OK)
-            rc = ReadHistory(d->rdb, key, read, res);
+            rc = ReadOwnOrTaken(d->rdb, key, inUse, read, res, source);
         if (rc != SQLITE_OK)
             reason = SqlReason(rc, d->rdb);
         SqlExec(d->rdb, "COMMIT");
@@ -140,14 +197,20 @@ bool LessonStore::Load(const QString &key, TPWRecArray &history)
                                             "the rest were left out.")
                              .arg(res.why)
                              .arg(res.damagedAt));
-    } else {
-        std::lock_guard lock(d->m);
-        d->seeds[key] = std::move(read);
     }
+    const bool copy = !source.key.isEmpty() && !source.move;
     {
         std::lock_guard lock(d->m);
-        d->touches.insert(key);
+        if (source.move) { // the history goes under the file's key, row and all
+            d->moves.emplace_back(source.key, key);
+            d->movedAway.insert(source.key);
+        }
+        if (res.damagedAt < 0 && !copy)
+            d->seeds[key] = std::move(read);
+        d->touches.insert(copy ? source.key : key);
     }
     d->wake.notify_one();
+    if (copy) // the file's own from now on
+        Save(key, history);
     return res.c >= 0;
 }

@@ -35,7 +35,7 @@ void LessonStore::Impl::Run()
     Clock::time_point syncBy;
     const auto hasWork = [this] {
         return stop || !pending.empty() || session || forgetsAsked != forgetsDone || !released.empty()
-               || !touches.empty() || (unsynced && syncAsked);
+               || !touches.empty() || !moves.empty() || (unsynced && syncAsked);
     };
     for (;;) {
         letGo.swap(released);
@@ -59,7 +59,7 @@ void LessonStore::Impl::Run()
             wake.wait(lock, hasWork);
         if (stop)
             break;
-        if (pending.empty() && !session && forgetsAsked == forgetsDone && touches.empty())
+        if (pending.empty() && !session && forgetsAsked == forgetsDone && touches.empty() && moves.empty())
             continue; // only snapshots to let go, or the log to sync
         const bool forget = forgetsAsked != forgetsDone;
         const int forgets = forgetsAsked;
@@ -67,6 +67,7 @@ void LessonStore::Impl::Run()
         inflightForgets = forgets;
         const std::optional<TSessionRow> row = std::exchange(session, std::nullopt);
         const std::set<QString> touched = std::exchange(touches, {});
+        const std::vector<std::pair<QString, QString>> moved = std::exchange(moves, {});
         if (forget)
             written.clear();
         // What Load read before a Forget no longer describes the file.
@@ -76,7 +77,7 @@ void LessonStore::Impl::Run()
         seeds.clear();
         busy = true;
         lock.unlock();
-        const QString fault = WriteBatch(forget, row, touched);
+        const QString fault = WriteBatch(forget, row, touched, moved);
         ForgetOthers();
         lock.lock();
         busy = false;
@@ -145,12 +146,26 @@ void LessonStore::Impl::ForgetOthers()
 }
 
 QString LessonStore::Impl::WriteBatch(bool forget, const std::optional<TSessionRow> &row,
-                                      const std::set<QString> &touched)
+                                      const std::set<QString> &touched,
+                                      const std::vector<std::pair<QString, QString>> &moved)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int rc = SqlExec(wdb, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK && forget)
         rc = SqlExec(wdb, "DELETE FROM records; DELETE FROM histories");
+    // Before the histories: one a moved file took may have changed since under its new key.
+    for (auto it = moved.cbegin(); rc == SQLITE_OK && it != moved.cend(); ++it) {
+        QString content, file;
+        SplitFileKey(it->second, &content, &file);
+        written.erase(it->first);
+        rc = TSqlStatement(wdb, "UPDATE histories SET key = ?1, content = ?2, file = ?3 WHERE key = ?4 "
+                                "AND NOT EXISTS (SELECT 1 FROM histories WHERE key = ?1)")
+                 .Bind(1, it->second)
+                 .Bind(2, content)
+                 .Bind(3, file)
+                 .Bind(4, it->first)
+                 .Run();
+    }
     for (auto it = inflight.cbegin(); rc == SQLITE_OK && it != inflight.cend(); ++it)
         rc = WriteHistory(it->first, it->second, now);
     // A history opened again is in use however long ago it last changed.
@@ -176,7 +191,10 @@ QString LessonStore::Impl::WriteBatch(bool forget, const std::optional<TSessionR
 
 int LessonStore::Impl::WriteHistory(const QString &key, const TStoreSnapshot &snap, qint64 now)
 {
-    if (snap.c < 0) { // nothing left to keep
+    QString content, file;
+    // A file's emptied history stays, empty: it is still the file's own, and
+    // no other of its content is to come back onto it.
+    if (!SplitFileKey(key, &content, &file) && snap.c < 0) { // nothing left to keep
         written.erase(key);
         const int rc = TSqlStatement(wdb, "DELETE FROM records WHERE hid IN (SELECT id FROM histories WHERE key = ?)")
                            .Bind(1, key)
@@ -186,9 +204,11 @@ int LessonStore::Impl::WriteHistory(const QString &key, const TStoreSnapshot &sn
     TStoredHistory &w = written[key];
     int rc = SQLITE_OK;
     if (w.id < 0) {
-        rc = TSqlStatement(wdb, "INSERT INTO histories(key, p, c, touched, bytes) VALUES(?, -1, -1, 0, 0) "
-                                "ON CONFLICT(key) DO NOTHING")
+        rc = TSqlStatement(wdb, "INSERT INTO histories(key, p, c, touched, bytes, content, file) "
+                                "VALUES(?, -1, -1, 0, 0, ?, NULLIF(?, '')) ON CONFLICT(key) DO NOTHING")
                  .Bind(1, key)
+                 .Bind(2, content)
+                 .Bind(3, file)
                  .Run();
         TSqlStatement id(wdb, "SELECT id FROM histories WHERE key = ?");
         if (rc != SQLITE_OK || (rc = id.Bind(1, key).Step()) != SQLITE_ROW)

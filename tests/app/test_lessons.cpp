@@ -1,9 +1,11 @@
 // Kept lessons through the main window: the strokes of pictures, words and
-// the white board come back in a new window sharing the store, found by
-// content; undo and redo go on where they were.
+// the white board come back in a new window sharing the store, each
+// picture's with its file; undo and redo go on where they were; after a
+// crash the lesson comes back where it was.
 #include "app/MainFrm.h"
 #include "settings/Settings.h"
 #include "store/LessonStore.h"
+#include "tiles/MetroButton.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +36,12 @@ struct Lesson {
         w->SetLessonStore(&store);
         w->show();
     }
+    bool crashed = false; // ends as a killed program would: not marked as closed
     ~Lesson()
     {
         w.reset();
-        store.MarkCleanExit();
+        if (!crashed)
+            store.MarkCleanExit();
     }
     TPWImage &board() { return *w->PWImage; }
     void stroke(QPointF a, QPointF b)
@@ -77,31 +81,79 @@ private slots:
         TWBDMainFrm::QuestionSink = nullptr;
     }
 
-    // Pictures are known by content: a renamed one keeps its strokes, a
-    // same-named one in another folder has its own, a changed one starts clean.
-    void picturesKnownByContent()
+    // A picture's strokes belong to its file: a worksheet copied into two
+    // classes' folders keeps each class's own; a renamed one takes its
+    // strokes along; a changed one starts clean.
+    void picturesBelongToTheirFiles()
     {
         QTemporaryDir dir;
         const QString db = dir.filePath("data/lessons.db");
-        QVERIFY(QDir().mkpath(dir.filePath("a")) && QDir().mkpath(dir.filePath("b")));
-        SavePicture(dir.filePath("a/p.png"), 0xFFFFC0C0);
-        SavePicture(dir.filePath("b/p.png"), 0xFFC0C0FF);
+        QVERIFY(QDir().mkpath(dir.filePath("class1")) && QDir().mkpath(dir.filePath("class2")));
+        SavePicture(dir.filePath("class1/sheet.png"), 0xFFFFC0C0);
+        QVERIFY(QFile::copy(dir.filePath("class1/sheet.png"), dir.filePath("class2/sheet.png")));
+        SavePicture(dir.filePath("class2/other.png"), 0xFFC0C0FF);
         {
             Lesson l(db);
-            QVERIFY(l.open(dir.filePath("a/p.png")));
+            QVERIFY(l.open(dir.filePath("class1/sheet.png")));
             l.stroke({10, 10}, {60, 40});
             l.stroke({20, 50}, {80, 50});
+            QVERIFY(l.open(dir.filePath("class2/sheet.png")));
+            QCOMPARE(l.strokes(), 0);
+            l.stroke({30, 30}, {90, 30});
             QVERIFY2(l.store.Flush() || (QTest::qWait(100), false), qPrintable(l.problems.join(QLatin1Char('\n'))));
         }
-        QVERIFY(QFile::rename(dir.filePath("a/p.png"), dir.filePath("b/renamed.png")));
+        QVERIFY(QFile::rename(dir.filePath("class1/sheet.png"), dir.filePath("class1/renamed.png")));
+        {
+            Lesson l(db);
+            QVERIFY(l.open(dir.filePath("class2/sheet.png")));
+            QCOMPARE(l.strokes(), 1);
+            QVERIFY(l.open(dir.filePath("class1/renamed.png")));
+            QCOMPARE(l.strokes(), 2);
+            l.stroke({40, 20}, {40, 70}); // drawn on where it was taken along
+            QVERIFY(l.open(dir.filePath("class2/other.png")));
+            QCOMPARE(l.strokes(), 0);
+            SavePicture(dir.filePath("class2/sheet.png"), 0xFFC0FFC0);
+            QVERIFY(l.open(dir.filePath("class2/sheet.png")));
+            QCOMPARE(l.strokes(), 0);
+            QVERIFY(l.store.Flush());
+        }
         Lesson l(db);
-        QVERIFY(l.open(dir.filePath("b/renamed.png")));
-        QCOMPARE(l.strokes(), 2);
-        QVERIFY(l.open(dir.filePath("b/p.png")));
-        QCOMPARE(l.strokes(), 0);
-        SavePicture(dir.filePath("b/renamed.png"), 0xFFC0FFC0);
-        QVERIFY(l.open(dir.filePath("b/renamed.png")));
-        QCOMPARE(l.strokes(), 0);
+        QVERIFY(l.open(dir.filePath("class1/renamed.png")));
+        QCOMPARE(l.strokes(), 3);
+    }
+
+    // After a crash the lesson comes back as a reopen shows it: the strip on
+    // the current picture's page, its tile lit, its strokes on the board.
+    void resumeShowsTheCurrentPicturesPage()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("data/lessons.db");
+        for (int i = 0; i < 30; ++i)
+            SavePicture(dir.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))),
+                        0xFF000000u | uint(i * 8));
+        int count = 0;
+        {
+            Lesson l(db);
+            l.w->resize(1024, 728);
+            QVERIFY(l.open(dir.filePath("p00.png")));
+            count = l.w->PictureCount;
+            QVERIFY(count > 0 && count < 25);
+            l.w->PictureSelect(25);
+            l.stroke({10, 10}, {60, 40});
+            QVERIFY(l.store.Flush());
+            l.crashed = true;
+        }
+        Lesson l(db);
+        l.w->resize(1024, 728);
+        QVERIFY(!l.store.LastSession().cleanExit);
+        l.w->ResumeLastLesson();
+        QVERIFY(QTest::qWaitFor([&] { return !l.w->IsListing(); }, 20000));
+        QCOMPARE(l.w->PictureIndex, 25);
+        QCOMPARE(l.strokes(), 1);
+        QCOMPARE(l.w->PictureCount, count);
+        QCOMPARE(l.w->PicturePage, 25 / count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(l.w->PictureButton[size_t(i)]->Color(), i == 25 % count ? MetroLime : 0xFFFFFFFFu);
     }
 
     // Undo and redo go on after the program was closed; the white board and

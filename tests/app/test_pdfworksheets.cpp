@@ -271,14 +271,16 @@ private slots:
         QCOMPARE(f.board().SrcBitmap().size(), QSize(PdfPageSide, 1));
     }
 
-    // A page's strokes are kept by the document's content and the page's
-    // number: a copy under another name has them, a changed document not.
+    // A page's strokes belong to its document's file and the page's number:
+    // a copy in another place has its own, a renamed document takes them
+    // along, a changed one starts clean.
     void keptStrokesFollowTheDocument()
     {
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("lessons.db"));
         const QString first = dir.filePath(QStringLiteral("a.pdf"));
         const QString copy = dir.filePath(QStringLiteral("copy of a.pdf"));
+        const QString renamed = dir.filePath(QStringLiteral("renamed.pdf"));
         const QString changed = dir.filePath(QStringLiteral("b.pdf"));
         QVERIFY(WritePdf(first, MakePdf(Pages({Red, Green, Blue}))));
         QVERIFY(WritePdf(copy, MakePdf(Pages({Red, Green, Blue}))));
@@ -297,6 +299,10 @@ private slots:
         QVERIFY(store.Open(db));
         Window f(&store);
         QVERIFY(f.open(copy));
+        f.w->PictureSelect(2);
+        QCOMPARE(f.board().PWRecArray().c, -1);
+        QVERIFY(QFile::rename(first, renamed));
+        QVERIFY(f.open(renamed));
         QCOMPARE(f.board().PWRecArray().c, -1);
         f.w->PictureSelect(2);
         QCOMPARE(f.board().PWRecArray().c, 0);

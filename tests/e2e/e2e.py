@@ -897,7 +897,9 @@ def journey_lessons(app):
 
 def journey_keepstrokes(app):
     """Close normally and start again: the picture opened again shows its
-    strokes; with kept strokes switched off it shows none."""
+    strokes; killed on a picture past the strip's first page, started again
+    with no file, the strip shows that picture's page with its tile current;
+    with kept strokes switched off it shows none."""
     folder = os.path.join(app.root, "lesson")
     colours = [(250, 230, 200), (200, 230, 250)]
     names = make_pictures(folder, colours)
@@ -910,6 +912,38 @@ def journey_keepstrokes(app):
     app.start([names[1]])
     check(count(app.shot("again"), around(mid), dark) > 10, "opened again after closing, it shows its stroke")
     check(app.close() == 0, "the program ends normally again")
+
+    # Killed on a picture past the strip's first page, started again without a
+    # file: the lesson is back, the strip on that picture's page, its tile current.
+    per_page = strip_places(app)
+    shades = [(60 + 150 * i // (per_page + 2), 140, 210 - 150 * i // (per_page + 2)) for i in range(per_page + 2)]
+    many = os.path.join(app.root, "many")
+    os.makedirs(many)
+    for i, c in enumerate(shades):
+        Image.new("RGB", (400, 300), c).save(os.path.join(many, f"q{i:02}.png"))
+    app.start([os.path.join(many, "q00.png")])
+    pagers = sorted((c for win in app.places() if win.get("name") == "TWBDMainFrm" for c in win["controls"]
+                     if c["kind"] == "button" and c.get("in") == "PicturePanel"), key=lambda c: c["x"])
+    check(len(pagers) == 2, "the strip has its two paging buttons")
+    app.click((pagers[1]["x"] + pagers[1]["w"] // 2, pagers[1]["y"] + pagers[1]["h"] // 2))
+    app.click(app.thumb(1))
+    check(near(app.shot("second_page").getpixel(app.board(0.5, 0.2)), shades[per_page + 1], 8),
+          "the second page's second picture is shown")
+    app.drag([p0, p1])
+    time.sleep(1.5)
+    app.stop()
+    app.start()
+    deadline, px = time.time() + 10, None
+    while time.time() < deadline:
+        img = app.shot("resumed")
+        px = img.getpixel(app.thumb(1))
+        if near(px, tinted(shades[per_page + 1]), 12):
+            break
+        time.sleep(0.3)
+    check(count(img, around(mid), dark) > 10, "after the kill the picture is back with its stroke")
+    check(near(px, tinted(shades[per_page + 1]), 12), f"the strip shows its page with its tile current ({px})")
+    check(app.close() == 0, "the program ends normally after coming back")
+
     ini = os.path.join(app.config, "ORVEN PROJECT", "TOVAREK WBD", "Setup.ini")
     with open(ini, encoding="utf-8") as f:
         text = f.read()

@@ -1,9 +1,11 @@
 // The lessons' store: what is saved comes back after a restart (redo too),
-// keys by content, damaged, foreign, read-only and full stores, expiry,
-// Forget, and the session that tells a crash from a clean exit.
+// histories belong to their files, a store of the earlier schema is brought
+// up; damaged, foreign, read-only and full stores, expiry, Forget, and the
+// session that tells a crash from a clean exit.
 #include "store/LessonStore.h"
 
 #include "StoreSamples.h"
+#include "store/HistoryCodec.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -165,6 +167,163 @@ private slots:
         }
         QVERIFY(WordKey("a\nb\n", 0) != WordKey("a\nb\n", 1));
         QVERIFY(WordKey("a\nb\n", 0) != WordKey("a\nc\n", 0));
+    }
+
+    // A picture's strokes belong to its file. Each case draws on the files
+    // of "drawn" (one history each, the strokes counted from 1 in order), then
+    // changes the folder as a teacher would, opens the store again and loads
+    // the files of "expect": file=n has the n-stroke history, file=0 none.
+    void historiesBelongToTheirFile_data()
+    {
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<QStringList>("change"); // "mv a b", "cp a b", "rm a", "edit a"
+        QTest::addColumn<QStringList>("expect");
+        QTest::newRow("same path, same content") << QStringList{"a"} << QStringList{} << QStringList{"a=1"};
+        QTest::newRow("renamed") << QStringList{"a"} << QStringList{"mv a b"} << QStringList{"b=1"};
+        QTest::newRow("moved, then a copy put back") // taken along, not copied
+            << QStringList{"a"} << QStringList{"mv a b"} << QStringList{"b=1", "cp b a", "a=0"};
+        QTest::newRow("copied to a second place")
+            << QStringList{"a"} << QStringList{"cp a b"} << QStringList{"b=0", "a=1"};
+        QTest::newRow("two copies keep their own")
+            << QStringList{"a", "b"} << QStringList{"cp a b"} << QStringList{"a=1", "b=2"};
+        QTest::newRow("moved, the other copy still there")
+            << QStringList{"a", "b"} << QStringList{"cp a b", "mv a c"} << QStringList{"c=1", "b=2"};
+        QTest::newRow("moved, two histories of its content gone")
+            << QStringList{"a", "b"} << QStringList{"cp a b", "mv a c", "rm b"} << QStringList{"c=0"};
+        QTest::newRow("changed in place") << QStringList{"a"} << QStringList{"edit a"} << QStringList{"a=0"};
+        QTest::newRow("emptied, its copy moved away")
+            << QStringList{"a", "b"} << QStringList{"cp a b", "empty a", "mv b c"} << QStringList{"a=0", "c=2"};
+    }
+    void historiesBelongToTheirFile()
+    {
+        QFETCH(QStringList, drawn);
+        QFETCH(QStringList, change);
+        QFETCH(QStringList, expect);
+        const QString dir = tmp.filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(dir));
+        const auto at = [&](const QString &name) { return dir + QLatin1Char('/') + name; };
+        const auto key = [&](const QString &name) { return FileKey(PictureKey(at(name)), at(name)); };
+        const auto act = [&](const QString &step) {
+            const QStringList w = step.split(QLatin1Char(' '));
+            if (w[0] == QLatin1String("mv"))
+                return QFile::rename(at(w[1]), at(w[2]));
+            if (w[0] == QLatin1String("cp")) {
+                QFile::remove(at(w[2]));
+                return QFile::copy(at(w[1]), at(w[2]));
+            }
+            if (w[0] == QLatin1String("rm"))
+                return QFile::remove(at(w[1]));
+            if (w[0] == QLatin1String("edit"))
+                return WriteFile(at(w[1]), "a worksheet, drawn over");
+            return false;
+        };
+        {
+            TOpened s(Db());
+            for (int i = 0; i < drawn.size(); ++i) {
+                QVERIFY(WriteFile(at(drawn[i]), "a worksheet"));
+                s.store->Save(key(drawn[i]), Strokes(i + 1));
+            }
+            QVERIFY(s.store->Flush());
+        }
+        for (const QString &step : change) {
+            if (step.startsWith(QLatin1String("empty "))) { // the teacher erased all its strokes
+                TOpened s(Db());
+                TPWRecArray none;
+                none.RecInit();
+                s.store->Save(key(step.mid(6)), none);
+                QVERIFY(s.store->Flush());
+            } else {
+                QVERIFY2(act(step), qPrintable(step));
+            }
+        }
+        for (const QString &check : expect) {
+            if (!check.contains(QLatin1Char('='))) {
+                QVERIFY2(act(check), qPrintable(check));
+                continue;
+            }
+            // A new run each time: what a load took along is on the file by then.
+            TOpened s(Db());
+            const QString name = check.section(QLatin1Char('='), 0, 0);
+            const int n = check.section(QLatin1Char('='), 1).toInt();
+            TPWRecArray h;
+            QCOMPARE(s.store->Load(key(name), h), n > 0);
+            if (n > 0)
+                CompareHistories(h, Strokes(n));
+            QVERIFY(s.store->Flush());
+            QCOMPARE(s.problems.count(), 0);
+        }
+    }
+
+    // A store kept by content only, as the program wrote it before files
+    // were told apart: it opens, and every file of a kept content, each copy
+    // too, shows its strokes; from then on each copy's are its own.
+    void storeKeptByContentIsBroughtUp()
+    {
+        const QString a = tmp.filePath(QStringLiteral("class1/sheet.png"));
+        const QString b = tmp.filePath(QStringLiteral("class2/sheet.png"));
+        const QString list = tmp.filePath(QStringLiteral("words.txt"));
+        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("class1"))));
+        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("class2"))));
+        QVERIFY(WriteFile(a, "a worksheet") && WriteFile(b, "a worksheet") && WriteFile(list, "cat\ndog\n"));
+        const TPWRecArray sheet = Strokes(3), board = MixedHistory(), dog = Strokes(1);
+        QByteArray sql = "CREATE TABLE histories(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
+                         " p INT NOT NULL, c INT NOT NULL, touched INT NOT NULL, bytes INT NOT NULL);"
+                         "CREATE INDEX histories_touched ON histories(touched);"
+                         "CREATE TABLE records(hid INT NOT NULL, idx INT NOT NULL, data BLOB NOT NULL,"
+                         " PRIMARY KEY(hid, idx));"
+                         "CREATE TABLE session(id INTEGER PRIMARY KEY CHECK(id = 1), file TEXT, entry INT, clean INT);"
+                         "INSERT INTO session VALUES(1, 'words.txt', 1, 1);"
+                         "PRAGMA user_version = 1414987777;"; // 0x54570001
+        const QList<std::pair<QString, const TPWRecArray *>> kept{
+            {PictureKey(a), &sheet}, {BoardKey(), &board}, {WordKey("cat\ndog\n", 1), &dog}};
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (int id = 0; id < kept.size(); ++id) {
+            const TPWRecArray &h = *kept[id].second;
+            sql += QStringLiteral("INSERT INTO histories VALUES(%1, '%2', %3, %4, %5, 100);")
+                       .arg(id + 1)
+                       .arg(kept[id].first)
+                       .arg(h.p)
+                       .arg(h.c)
+                       .arg(now)
+                       .toUtf8();
+            for (int i = 0; i <= h.c; ++i)
+                sql += QStringLiteral("INSERT INTO records VALUES(%1, %2, X'%3');")
+                           .arg(id + 1)
+                           .arg(i)
+                           .arg(QString::fromLatin1(EncodeRecord(h.Rec[size_t(i)]).toHex()))
+                           .toUtf8();
+        }
+        Sql(Db(), sql);
+        QCOMPARE(Sql(Db(), "SELECT count(*) FROM records"), QStringLiteral("%1;").arg(sheet.c + board.c + dog.c + 3));
+        {
+            TOpened s(Db());
+            QVERIFY2(s.store->IsOpen() && s.problems.isEmpty(),
+                     qPrintable(s.problems.isEmpty() ? QString() : s.problems[0][0].toString()));
+            QCOMPARE(s.store->LastSession().entry, 1);
+            TPWRecArray h;
+            QVERIFY(s.store->Load(FileKey(PictureKey(a), a), h));
+            CompareHistories(h, sheet);
+            QVERIFY(s.store->Load(BoardKey(), h));
+            CompareHistories(h, board);
+            QVERIFY(s.store->Load(FileKey(WordKey("cat\ndog\n", 1), list), h));
+            CompareHistories(h, dog);
+            QVERIFY(!s.store->Load(FileKey(WordKey("cat\ndog\n", 0), list), h));
+            // The first class's copy is erased: its own history, empty, stays so.
+            TPWRecArray none;
+            none.RecInit();
+            s.store->Save(FileKey(PictureKey(a), a), none);
+            QVERIFY(s.store->Flush());
+        }
+        QCOMPARE(Sql(Db(), "PRAGMA user_version"), QStringLiteral("1414987778;"));
+        QCOMPARE(Sql(Db(), "PRAGMA integrity_check"), QStringLiteral("ok;"));
+        TOpened s(Db());
+        TPWRecArray h;
+        QVERIFY(!s.store->Load(FileKey(PictureKey(a), a), h));
+        QVERIFY(s.store->Load(FileKey(PictureKey(b), b), h)); // the second class's copy
+        CompareHistories(h, sheet);
+        QVERIFY(s.store->Load(FileKey(WordKey("cat\ndog\n", 1), list), h));
+        CompareHistories(h, dog);
+        QCOMPARE(s.problems.count(), 0);
     }
 
     void damagedOrForeignFileIsMovedAside_data()
