@@ -244,7 +244,7 @@ SmallPicture ReadSmall(const QString &path, int sharedSide, double tileSide)
         reader.setAutoTransform(true);
         QSize original = reader.size();
         QString tooShort;
-        if (!CodecDataHolds(format, original, format == "png" ? PngBitsPerPixel(device) : 1, file.size(), &tooShort))
+        if (!CodecDataHolds(format, device, original, file.size(), &tooShort))
             throw FileError(OpenErrorText(path, tooShort));
         const QSize scaled = SmallSize(original, sharedSide, tileSide);
         if (!scaled.isEmpty())

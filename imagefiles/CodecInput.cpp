@@ -197,32 +197,13 @@ QHash<QString, QString> PngTextValues(const QByteArray &png, const QStringList &
     return found;
 }
 
-bool CodecDataHolds(const QByteArray &format, const QSize &declared, int bitsPerPixel, qint64 bytes,
-                    QString *reason)
-{
-    if (declared.isEmpty())
-        return true; // the codec itself says what is wrong
-    const qint64 w = declared.width(), h = declared.height();
-    qint64 least = 0;
-    if (format == "png")
-        least = h * ((w * std::max(bitsPerPixel, 1) + 7) / 8) / 1032;
-    else if (format == "jpg" || format == "jpeg")
-        least = ((w + 7) / 8) * ((h + 7) / 8) / 8;
-    if (bytes >= least)
-        return true;
-    if (reason)
-        *reason = QCoreApplication::translate(
-                      "Files", "the file is too short for the picture its header describes (%1 x %2 pixels)")
-                      .arg(w)
-                      .arg(h);
-    return false;
-}
-
-int PngBitsPerPixel(QIODevice *source)
+namespace {
+// The bits a PNG's pixel takes by its header (depth times channels); 1 when
+// there is no such header.
+int PngBitsPerPixel(const QByteArray &head)
 {
     // The signature, then IHDR: width, height, bit depth, colour type.
-    const QByteArray head = source->peek(SignatureBytes + 8 + 10);
-    if (head.size() < SignatureBytes + 18 || !std::equal(head.constData(), head.constData() + SignatureBytes, PngSignature)
+    if (head.size() < SignatureBytes + 18 || !head.startsWith(QByteArray(PngSignature, SignatureBytes))
         || head.mid(12, 4) != "IHDR")
         return 1;
     const int depth = quint8(head[24]);
@@ -234,4 +215,46 @@ int PngBitsPerPixel(QIODevice *source)
     default: break; // grey, palette
     }
     return std::max(1, depth * channels);
+}
+
+// The bytes of a BMP's pixels, when they are stored as they are (run-length
+// encoded ones may skip any part of the picture); 0 when not known.
+qint64 BmpPixelBytes(const QByteArray &head, qint64 w, qint64 h)
+{
+    if (head.size() < 34 || !head.startsWith("BM") || qFromLittleEndian<quint32>(head.constData() + 14) < 40)
+        return 0;
+    const int bits = qFromLittleEndian<quint16>(head.constData() + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(head.constData() + 30);
+    if (compression != 0 && compression != 3)
+        return 0;
+    return h * ((w * bits + 31) / 32 * 4);
+}
+} // namespace
+
+bool CodecDataHolds(const QByteArray &format, QIODevice *device, const QSize &declared, qint64 bytes, QString *reason)
+{
+    if (declared.isEmpty())
+        return true; // the codec itself says what is wrong
+    const qint64 w = declared.width(), h = declared.height();
+    // The reader has read on from the header by now; it goes on where it was.
+    const qint64 at = device->pos();
+    QByteArray head;
+    if (device->seek(0))
+        head = device->read(64);
+    device->seek(at);
+    qint64 least = 0;
+    if (format == "png")
+        least = h * ((w * PngBitsPerPixel(head) + 7) / 8) / 1032;
+    else if (format == "jpg" || format == "jpeg")
+        least = ((w + 7) / 8) * ((h + 7) / 8) / 8;
+    else if (format == "bmp")
+        least = BmpPixelBytes(head, w, h);
+    if (bytes >= least)
+        return true;
+    if (reason)
+        *reason = QCoreApplication::translate(
+                      "Files", "the file is too short for the picture its header describes (%1 x %2 pixels)")
+                      .arg(w)
+                      .arg(h);
+    return false;
 }

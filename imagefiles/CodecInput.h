@@ -45,14 +45,11 @@ private:
 // than that is left out, and so is any but a key's first chunk.
 QHash<QString, QString> PngTextValues(const QByteArray &png, const QStringList &keys, int maxBytes);
 
-// Whether bytes of a file in format ("png", "jpg"; others always fit) can
-// hold a picture of the declared size, however well compressed: deflate
-// makes at most 1032 bytes of one, and a JPEG codes every 8 x 8 block of
-// its first component in at least one bit. bitsPerPixel: a PNG's, from its
-// header (1 when unknown). A false comes with the reason for the user.
-bool CodecDataHolds(const QByteArray &format, const QSize &declared, int bitsPerPixel, qint64 bytes,
+// Whether bytes of a file in format ("png", "jpg", "bmp"; others always
+// fit) can hold a picture of the declared size, however well compressed:
+// deflate makes at most 1032 bytes of one, a JPEG codes every 8 x 8 block of
+// its first component in at least one bit, a BMP stored without run-length
+// encoding holds every row. The header is read again from device's start,
+// which is left where it was. A false comes with the reason for the user.
+bool CodecDataHolds(const QByteArray &format, QIODevice *device, const QSize &declared, qint64 bytes,
                     QString *reason);
-
-// The bits per pixel a PNG's header declares (bit depth times channels),
-// read from source's first bytes; 1 when there is no such header.
-int PngBitsPerPixel(QIODevice *source);

@@ -147,8 +147,7 @@ void TFMXBitmapEx::LoadFromFileEx(const QString &fileName, Single rotate)
         reader.setDecideFormatFromContent(false);
         reader.setAllocationLimit(int(MaxImageBytes >> 20));
         QString tooShort;
-        if (!CodecDataHolds(format, reader.size(), format == "png" ? PngBitsPerPixel(device) : 1, file.size(),
-                            &tooShort))
+        if (!CodecDataHolds(format, device, reader.size(), file.size(), &tooShort))
             throw FileError(OpenErrorText(fileName, tooShort));
         // A photo is shown, turned and saved as it was taken: a phone stores a
         // portrait photo lying on its side with an orientation tag.

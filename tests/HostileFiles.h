@@ -1,5 +1,5 @@
-// Small files that claim much: PNG text chunks that inflate to megabytes, a
-// JPEG header that declares far more pixels than its bytes hold, and the
+// Small files that claim much: PNG text chunks that inflate to megabytes,
+// headers that declare far more pixels than their files hold, and the
 // process's peak memory to see what reading them cost.
 #pragma once
 
@@ -120,6 +120,42 @@ inline QByteArray JpegDeclaring(int width, int height)
         qToBigEndian<quint16>(quint16(width), jpeg.data() + sof + 7);
     }
     return jpeg;
+}
+
+// A PNG whose header declares width x height RGB pixels, followed by a few
+// rows of them.
+inline QByteArray PngDeclaring(int width, int height)
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(width), ihdr.data());
+    qToBigEndian<quint32>(quint32(height), ihdr.data() + 4);
+    ihdr[8] = 8; // bits a sample
+    ihdr[9] = 2; // RGB
+    QByteArray rows;
+    for (int y = 0; y < 4; ++y)
+        rows += '\0' + QByteArray(3 * width, '\x60');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", Deflated(rows))
+           + Chunk("IEND", QByteArray());
+}
+
+// A BMP whose header declares width x height pixels of 32 bits, stored as
+// they are, followed by a kilobyte of them.
+inline QByteArray BmpDeclaring(int width, int height)
+{
+    QByteArray head(54, '\0');
+    char *h = head.data();
+    const quint32 pixels = quint32(width) * quint32(height) * 4;
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(54 + pixels, h + 2);
+    qToLittleEndian<quint32>(54, h + 10);
+    qToLittleEndian<quint32>(40, h + 14);
+    qToLittleEndian<qint32>(width, h + 18);
+    qToLittleEndian<qint32>(height, h + 22);
+    qToLittleEndian<quint16>(1, h + 26);
+    qToLittleEndian<quint16>(32, h + 28);
+    qToLittleEndian<quint32>(pixels, h + 34);
+    return head + QByteArray(1024, '\x10');
 }
 
 } // namespace hostile

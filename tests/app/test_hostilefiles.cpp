@@ -121,31 +121,40 @@ private slots:
         QVERIFY2(peak.mib() < SmallCostMiB, qPrintable(QString::number(peak.mib())));
     }
 
-    // Four headers of a few hundred bytes declaring 65500 x 65500 pixels:
-    // refused by the eighth reader and by the thumbnail's, with a reason,
-    // before anything of that size is made; one declaring 8000 x 8000, within
-    // what the board accepts, is refused on the board too.
-    void jpegHeaderDeclaringMoreThanItHolds()
+    // Headers of a few hundred bytes declaring pictures of hundreds of
+    // megabytes, four of each (a folder of them): refused by the eighth
+    // reader, for the strip and on the board, with the reason, before
+    // anything of that size is made.
+    void headersDeclaringMoreThanTheyHold_data()
     {
-        const QByteArray huge = hostile::JpegDeclaring(65500, 65500);
-        QVERIFY(huge.size() < 2000);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("JPEG 65500 x 65500") << "huge.jpg" << hostile::JpegDeclaring(65500, 65500);
+        QTest::newRow("JPEG 8000 x 8000") << "large.jpg" << hostile::JpegDeclaring(8000, 8000);
+        QTest::newRow("PNG 8000 x 8000") << "large.png" << hostile::PngDeclaring(8000, 8000);
+        QTest::newRow("BMP 6000 x 6000") << "large.bmp" << hostile::BmpDeclaring(6000, 6000);
+    }
+
+    void headersDeclaringMoreThanTheyHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QVERIFY(file.size() < 2000);
         const PeakGrowth peak;
-        QVERIFY(ReadJpegEighth(huge).isNull());
+        QVERIFY(ReadJpegEighth(file).isNull());
         for (int i = 0; i < 4; ++i) {
-            const QString path = m_dir.filePath(QStringLiteral("huge%1.jpg").arg(i));
-            Write(path, huge);
+            const QString path = m_dir.filePath(QString::number(i) + name);
+            Write(path, file);
             QString error;
             QVERIFY(MakeThumbnail(path, &error).isNull());
             QVERIFY2(error.contains("too short for the picture"), qPrintable(error));
-        }
-        const QString board = m_dir.filePath("board.jpg");
-        Write(board, hostile::JpegDeclaring(8000, 8000));
-        TFMXBitmapEx bmp;
-        try {
-            bmp.LoadFromFileEx(board, 0);
-            QFAIL("read");
-        } catch (const FileError &e) {
-            QVERIFY2(e.message().contains("too short for the picture"), qPrintable(e.message()));
+            TFMXBitmapEx bmp;
+            try {
+                bmp.LoadFromFileEx(path, 0);
+                QFAIL("read");
+            } catch (const FileError &e) {
+                QVERIFY2(e.message().contains("too short for the picture"), qPrintable(e.message()));
+            }
         }
         QVERIFY2(peak.mib() < SmallCostMiB, qPrintable(QString::number(peak.mib())));
     }
