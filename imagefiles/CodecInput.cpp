@@ -152,7 +152,10 @@ qint64 PngWithoutText::readData(char *data, qint64 maxSize)
             ++piece;
             continue;
         }
-        if (!m_source->seek(piece->from + inside))
+        // Within a piece the source is already there: no seek, which would
+        // throw away a file's read-ahead.
+        const qint64 from = piece->from + inside;
+        if (m_source->pos() != from && !m_source->seek(from))
             return done ? done : -1;
         const qint64 got = m_source->read(data + done, n);
         if (got <= 0)
