@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-BUILD_PKGS=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libsqlite3-dev
+BUILD_PKGS=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libsqlite3-dev zlib1g-dev
             libpoppler-qt6-dev
             libgl-dev libxcb1-dev fonts-dejavu-core fonts-ipafont-gothic qt6-l10n-tools qt6-translations-l10n)
 TEST_PKGS=(xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs python3-pil python3-psd-tools python3-numpy python3-xlib

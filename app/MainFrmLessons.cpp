@@ -120,16 +120,24 @@ void TWBDMainFrm::ResumeLastLesson()
     const TLessonSession last = m_store->LastSession();
     if (last.cleanExit)
         return;
+    bool back = true;
     if (!last.file.isEmpty() && QFileInfo(last.file).isFile()) {
-        ImageOpen(last.file);
-        if (last.entry < 0)
-            WBrdShow();
-        else if (last.entry != PictureIndex && last.entry < PictureFiles.Files.size())
-            PictureSelect(last.entry);
-        // The strip shows the picture's page with its tile lit, as when it was opened.
-        PicturePanelResize();
+        // The file may have changed since: one that cannot be read any more
+        // is told like any other, and the lesson starts on the white board.
+        back = false;
+        RunGuarded([&] {
+            ImageOpen(last.file);
+            if (last.entry < 0)
+                WBrdShow();
+            else if (last.entry != PictureIndex && last.entry < PictureFiles.Files.size())
+                PictureSelect(last.entry);
+            // The strip shows the picture's page with its tile lit, as when it was opened.
+            PicturePanelResize();
+            back = true;
+        });
     }
-    LessonNotice(tr("The program did not close properly last time: the lesson is back with its strokes."));
+    if (back)
+        LessonNotice(tr("The program did not close properly last time: the lesson is back with its strokes."));
 }
 
 void TWBDMainFrm::LessonNotice(const QString &text) { m_saveNotice->Show(text, RectangleBG->geometry(), 8000); }

@@ -5,6 +5,7 @@
 #include "board/PWImage.h"
 
 #include "imagefiles/BoxReduce.h"
+#include "imagefiles/CodecInput.h"
 #include "imagefiles/ExifThumbnail.h"
 #include "imagefiles/FMXBitmapEx.h"
 #include "imagefiles/FileIO.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -227,11 +229,23 @@ SmallPicture ReadSmall(const QString &path, int sharedSide, double tileSide)
             whole.setData(file.readAll());
             whole.open(QIODevice::ReadOnly);
         }
-        QImageReader reader(whole.isOpen() ? static_cast<QIODevice *>(&whole) : &file);
+        // Read as its name says, as the board reads it, and without a PNG's
+        // text, which a thumbnail never needs.
+        QIODevice *source = whole.isOpen() ? static_cast<QIODevice *>(&whole) : &file;
+        const QByteArray format = CodecFormat(path);
+        std::optional<PngWithoutText> png;
+        if (format == "png")
+            png.emplace(source);
+        QIODevice *device = png ? static_cast<QIODevice *>(&*png) : source;
+        QImageReader reader(device, format);
+        reader.setDecideFormatFromContent(false);
         // Upright as on the board; the size asked for is the stored one,
         // before the turn.
         reader.setAutoTransform(true);
         QSize original = reader.size();
+        QString tooShort;
+        if (!CodecDataHolds(format, device, original, file.size(), &tooShort))
+            throw FileError(OpenErrorText(path, tooShort));
         const QSize scaled = SmallSize(original, sharedSide, tileSide);
         if (!scaled.isEmpty())
             reader.setScaledSize(scaled);

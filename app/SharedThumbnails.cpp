@@ -1,5 +1,6 @@
 #include "app/SharedThumbnails.h"
 
+#include "imagefiles/CodecInput.h"
 #include "platform/OrdinaryFile.h"
 
 #include <QBuffer>
@@ -26,6 +27,15 @@ const QString KeyReason = QStringLiteral("X-TOVAREK-W::Reason");
 // A noted reason longer than this is not ours.
 constexpr int MaxReasonLength = 4096;
 
+// The keys read from an entry, and how long each may be: a file's URI in
+// UTF-8 with its escapes, or our noted reason.
+QStringList EntryKeys()
+{
+    return {KeyUri, KeyMTime, QStringLiteral("Thumb::Image::Width"), QStringLiteral("Thumb::Image::Height"),
+            KeyReason};
+}
+constexpr int MaxKeyBytes = 64 << 10;
+
 QString FailFolder() { return QStringLiteral("fail/tovarek-w-") + QStringLiteral(TW_VERSION); }
 
 // The cache file, read whole but never more than the limit, decoded as a PNG
@@ -39,25 +49,30 @@ QImage ReadEntry(const QString &fileName, const SharedThumbnailKey &key, int max
     const QByteArray bytes = file.read(MaxSharedThumbnailBytes + 1);
     if (bytes.isEmpty() || bytes.size() > MaxSharedThumbnailBytes)
         return {};
+    // Only the keys looked at are read from the entry's text, each with a
+    // bound, and before its pixels: anyone may write this cache, and Qt's
+    // reader would inflate every text chunk whole.
+    const QHash<QString, QString> keys = PngTextValues(bytes, EntryKeys(), MaxKeyBytes);
+    if (keys.value(KeyUri).toUtf8() != key.uri)
+        return {};
+    bool ok = false;
+    const qint64 mtime = keys.value(KeyMTime).trimmed().toLongLong(&ok);
+    if (!ok || mtime != key.mtime)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
+    PngWithoutText png(&buffer);
+    QImageReader reader(&png, "png");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || size.width() > maxSide || size.height() > maxSide)
         return {};
-    // The keys are looked at once the whole file is read: a writer may put
-    // them after the pixels.
     QImage img;
     if (!reader.read(&img) || img.isNull())
         return {};
-    if (img.text(KeyUri).toUtf8() != key.uri)
-        return {};
-    bool ok = false;
-    const qint64 mtime = img.text(KeyMTime).trimmed().toLongLong(&ok);
-    if (!ok || mtime != key.mtime)
-        return {};
+    for (auto k = keys.cbegin(); k != keys.cend(); ++k)
+        img.setText(k.key(), k.value());
     if (reason) {
         *reason = img.text(KeyReason);
         if (reason->size() > MaxReasonLength)

@@ -2,6 +2,7 @@
 // which file failed and why.
 #include "FMXBitmapEx.h"
 
+#include "CodecInput.h"
 #include "FMXPSD.h"
 #include "FMXTGA.h"
 #include "FileIO.h"
@@ -17,6 +18,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -30,14 +32,6 @@ QString KindRefusal(const QString &fileName, bool saving)
                    : QCoreApplication::translate(
                        "Files", "the program does not read %1 files (it knows JPEG, PNG, BMP, TGA and PSD)"))
         .arg(ext);
-}
-
-QByteArray CodecFormat(const QString &fileName)
-{
-    QString ext = LowerExtension(fileName).mid(1);
-    if (ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
-        ext = QStringLiteral("jpg");
-    return ext.toLatin1();
 }
 
 bool HasTransparency(const QImage &img)
@@ -99,6 +93,14 @@ ImageFileKind ImageFileKindOf(const QString &fileName)
     return ImageFileKind::None;
 }
 
+QByteArray CodecFormat(const QString &fileName)
+{
+    QString ext = LowerExtension(fileName).mid(1);
+    if (ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
+        ext = QStringLiteral("jpg");
+    return ext.toLatin1();
+}
+
 int ImageQualityParam(const QString &params)
 {
     int quality = -1;
@@ -135,8 +137,18 @@ void TFMXBitmapEx::LoadFromFileEx(const QString &fileName, Single rotate)
         // itself is held in memory.
         QFile file;
         OpenForReading(file, fileName);
-        QImageReader reader(&file, CodecFormat(fileName));
+        // The board needs no text of a picture: a PNG's is left unread.
+        const QByteArray format = CodecFormat(fileName);
+        std::optional<PngWithoutText> png;
+        if (format == "png")
+            png.emplace(&file);
+        QIODevice *device = png ? static_cast<QIODevice *>(&*png) : &file;
+        QImageReader reader(device, format);
+        reader.setDecideFormatFromContent(false);
         reader.setAllocationLimit(int(MaxImageBytes >> 20));
+        QString tooShort;
+        if (!CodecDataHolds(format, device, reader.size(), file.size(), &tooShort))
+            throw FileError(OpenErrorText(fileName, tooShort));
         // A photo is shown, turned and saved as it was taken: a phone stores a
         // portrait photo lying on its side with an orientation tag.
         reader.setAutoTransform(true);

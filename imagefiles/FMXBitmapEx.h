@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -21,6 +22,11 @@ QString LowerExtension(const QString &fileName);
 
 // Looks only at the name, by its LowerExtension. "x.tga.bak" is a .bak file.
 ImageFileKind ImageFileKindOf(const QString &fileName);
+
+// The name Qt's codecs know a Codec kind's file by ("jpg", "png", "bmp"):
+// such a file is read as what its name says, never as what its content
+// looks like.
+QByteArray CodecFormat(const QString &fileName);
 
 class TFMXBitmapEx : public QImage // ARGB32 premultiplied
 {

@@ -488,7 +488,6 @@ bool ParseFrame(const quint8 *s, int len, TFrame &f, qint64 maxPixels)
             c.width = (f.width + 8 * f.hmax - 1) / (8 * f.hmax) * c.h;
             c.height = (f.height + 8 * f.vmax - 1) / (8 * f.vmax) * c.v;
         }
-        c.plane.assign(size_t(c.width) * size_t(c.height), 0);
     }
     return n == 1 || blocks <= 10;
 }
@@ -601,6 +600,17 @@ QImage ReadScan(TJpeg &j, const quint8 *s, int len, const quint8 *end)
         c.ac = ta;
         c.quant = j.quant[c.tq];
     }
+    // Every block takes at least two bits, its DC's code and an AC code: a
+    // header that declares more blocks than the data can hold is refused
+    // before its planes are made (four such headers of 1.5 KB each once took
+    // half a gigabyte here).
+    qint64 blocks = 0;
+    for (const TComponent &c : f.comps)
+        blocks += qint64(c.width) * c.height;
+    if (blocks > 4 * qint64(end - (s + len)))
+        return {};
+    for (TComponent &c : f.comps)
+        c.plane.assign(size_t(c.width) * size_t(c.height), 0);
     TBits bits(s + len, end);
     if (!DecodeScan(bits, f, j.dcs, j.acs, j.restartInterval))
         return {};

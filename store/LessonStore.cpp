@@ -86,7 +86,7 @@ bool LessonStore::Open(const QString &path)
     if (d->open)
         return true;
     d->path = path;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!MakePrivateFolder(QFileInfo(path).absolutePath())) {
         emit Problem(
             QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept: the folder %1 cannot be made. ")
                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))

@@ -8,6 +8,9 @@
 #include <QLibrary>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,11 +165,52 @@ QByteArray TSqlStatement::Blob(int col) const
 
 int SqlExec(sqlite3 *db, const char *sql) { return Api().exec(db, sql, nullptr, nullptr, nullptr); }
 
+namespace {
+// Takes group's and others' access from a file or folder of ours; missing
+// ones are left alone.
+void TakeOthersAccess(const QByteArray &name)
+{
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 0700);
+}
+
+// The strokes of every pupil's work and the last opened file's path are the
+// teacher's alone, also on a school computer shared with others. SQLite makes
+// its log and index beside the file with the file's own mode, so the file is
+// made by us, for the user alone, before SQLite would make it readable by all;
+// files an older run left readable are mended.
+void KeepStoreFilesPrivate(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        TakeOthersAccess(name + suffix);
+}
+} // namespace
+
+bool MakePrivateFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder || (!QFileInfo(parent).isDir() && !MakePrivateFolder(parent)))
+            return false;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    TakeOthersAccess(QFile::encodeName(folder));
+    return true;
+}
+
 int OpenStoreConnection(const QString &path, bool readOnly, sqlite3 **db, TStoreFile *kind)
 {
     *db = nullptr;
     if (!Api().loaded)
         return SQLITE_CANTOPEN;
+    if (!readOnly)
+        KeepStoreFilesPrivate(path);
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = Api().open_v2(QFile::encodeName(path).constData(), db, flags, nullptr);
     if (rc != SQLITE_OK)

@@ -39,6 +39,11 @@ int SqlExec(sqlite3 *db, const char *sql);
 // What a file turned out to be when opened.
 enum class TStoreFile { Ours, New, Foreign, Damaged };
 
+// Makes the store's folder and any missing one above it, each for the user
+// alone, and takes other users' access from the store's folder when an older
+// run left it open to them; false when it cannot be made.
+bool MakePrivateFolder(const QString &folder);
+
 // Opens path (read-only when asked) with the settings the store relies on:
 // WAL, commits not waiting for the disk, a short wait for locks. For a writable
 // connection, also checks the file and says what it is in kind.

@@ -213,6 +213,34 @@ private slots:
         QVERIFY(asked[0].startsWith(QStringLiteral("Forget the strokes kept")));
     }
 
+    // After a crash the lesson's picture was replaced by something that is
+    // no picture: the start tells so and stays on the white board.
+    void resumeWithAChangedPicture()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("data/lessons.db");
+        const QString pic = dir.filePath("pic.png");
+        SavePicture(pic, 0xFFFFC0C0);
+        {
+            LessonStore store;
+            QVERIFY(store.Open(db));
+            store.SetSession(pic, 0);
+            QVERIFY(store.Flush());
+        } // no clean exit: as after kill -9
+        {
+            QFile f(pic);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, '\x5A'));
+        }
+        QStringList messages;
+        TWBDMainFrm::MessageSink = [&](const QString &m) { messages << m; };
+        Lesson l(db);
+        l.w->ResumeLastLesson();
+        QVERIFY(l.w->isWBrd);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("pic.png")), qPrintable(messages[0]));
+    }
+
     // Switched off, nothing comes back and nothing is kept.
     void switchedOff()
     {

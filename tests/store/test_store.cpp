@@ -508,6 +508,39 @@ private slots:
         QCOMPARE(s.store->LastSession().file, QStringLiteral("a.png"));
     }
 
+    // Kept strokes are the teacher's alone on a shared computer: the file,
+    // its log and index for the user only, in a folder for the user only;
+    // what an older run left readable by others is mended when opened.
+    void readableByTheUserAlone()
+    {
+        const mode_t umaskBefore = ::umask(022);
+        const QString folder = tmp.filePath("kept");
+        const QString db = folder + QStringLiteral("/lessons.db");
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        for (const bool older : {false, true}) {
+            if (older) {
+                // An empty log and index, as a crash can leave them.
+                for (const char *suffix : {"", "-wal", "-shm"}) {
+                    const QString file = db + QLatin1String(suffix);
+                    QVERIFY(QFile::exists(file) || WriteFile(file, QByteArray()));
+                    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+                }
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            }
+            TOpened s(db);
+            QVERIFY(s.store->IsOpen());
+            s.store->Save(BoardKey(), Strokes(2));
+            QVERIFY(s.store->Flush());
+            QCOMPARE(mode(folder), 0700);
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QCOMPARE(mode(db + QLatin1String(suffix)), 0600);
+        }
+        ::umask(umaskBefore);
+    }
+
     void sessionTellsACrashFromACleanExit()
     {
         {
