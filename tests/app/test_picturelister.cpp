@@ -256,11 +256,22 @@ private slots:
 
     // The opened picture, read whole for the board while the prefetch runs:
     // its thumbnail comes from those pixels (red here, which its file is
-    // not), and its file is not read again.
+    // not), and its file is not read again, however late the pixels come:
+    // before the prefetch's worker has started, or after it made the rest.
+    void aPictureReadAlreadyIsNotReadAgain_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("pixelsLast");
+        QTest::newRow("pixels at once") << 2 << false;
+        QTest::newRow("pixels after the prefetch made the rest") << 2 << true;
+        QTest::newRow("one thread, pixels after the rest") << 1 << true;
+    }
     void aPictureReadAlreadyIsNotReadAgain()
     {
+        QFETCH(int, threads);
+        QFETCH(bool, pixelsLast);
         MakerGuard slow(SlowThumbnail);
-        PoolSize size(2);
+        PoolSize size(threads);
         Pictures pics(6);
         QStringList ahead;
         for (int k = 0; k < 4; ++k)
@@ -270,13 +281,19 @@ private slots:
         Record r(l);
         QImage opened;
         connect(&l, &PictureLister::ThumbnailReady, &l, [&](int k, const QImage &image) {
-            if (k == 3)
+            if (k == 2)
                 opened = image;
         });
-        l.Prefetch(ahead);
+        l.Prefetch(ahead, ahead[2]);
+        if (pixelsLast) {
+            // The window's thread was slow to read it: the prefetch is done
+            // with everything else meanwhile.
+            QVERIFY(ThumbnailPool().WaitForDone(5000));
+            QCOMPARE(MadeCount.load(), 3);
+        }
         QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
         picture.fill(qRgb(255, 0, 0));
-        l.PrefetchPicture(ahead.last(), picture);
+        l.PrefetchPicture(ahead[2], picture);
         l.Start(pics.folder, pics.names, 0, 4);
         QVERIFY(QTest::qWaitFor([&] { return r.finished > 0; }, 20000));
         QCOMPARE(r.indices.size(), 6);
