@@ -93,15 +93,6 @@ struct Fixture {
     }
 };
 
-// Thumbnails that take their time, for listings a test can act during.
-PictureLister::Thumb SlowThumbnail(const QString &path)
-{
-    QThread::msleep(150);
-    PictureLister::Thumb t;
-    t.image = MakeThumbnail(path, &t.error);
-    return t;
-}
-
 // The pictures made, in the order made (one worker: the order handed out).
 std::mutex MadeMutex;
 QStringList MadeOrder;
@@ -115,11 +106,6 @@ PictureLister::Thumb RecordedThumbnail(const QString &path)
     t.image = MakeThumbnail(path, &t.error);
     return t;
 }
-
-struct SlowListing {
-    SlowListing() { PictureLister::SetMaker(SlowThumbnail); }
-    ~SlowListing() { PictureLister::SetMaker(nullptr); }
-};
 
 // Thumbnails that wait until the test lets them through: a listing that is
 // still running whatever the test does meanwhile, however busy the machine.
@@ -490,16 +476,18 @@ private slots:
         for (int i = 0; i < 40; ++i)
             QVERIFY(Colored(0xFF000000 | (i * 5))
                         .save(pics.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')))));
-        SlowListing slow;
         Fixture f;
-        // Closing mid-listing: the window goes at once, and the workers are
-        // done with the pictures they were reading well within 2 s.
+        GatedListing gate;
+        // Closing mid-listing: the window goes at once, and the workers make
+        // only the pictures they had in hand, one each at most.
         f.w->ImageOpen(pics.filePath(QStringLiteral("p00.png")));
         QVERIFY(f.w->IsListing());
         QVERIFY(f.w->close());
         QVERIFY(!f.w->IsListing());
         f.w.reset();
-        QVERIFY(ThumbnailPool().WaitForDone(2000));
+        gate.Open();
+        QVERIFY(ThumbnailPool().WaitForDone(20000));
+        QVERIFY2(gate.Made().size() <= ThumbnailPool().MaxThreadCount(), qPrintable(gate.Made().join(u' ')));
     }
 
     // While a folder's thumbnails are made, the window works as at any other
