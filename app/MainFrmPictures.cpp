@@ -204,7 +204,7 @@ QString TWBDMainFrm::PrefetchFirstPage(const QString &fileName)
     QStringList paths;
     for (int k = opened / count * count; k < names.size() && paths.size() < count; ++k)
         paths << folder + names[k];
-    const QString openedPath = folder + names[opened];
+    QString openedPath = folder + names[opened];
     SetThumbnailDensity(devicePixelRatioF());
     SetShareThumbnails(Settings().isShareThumbnails);
     m_lister->Prefetch(paths, openedPath);
