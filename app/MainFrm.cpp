@@ -60,9 +60,17 @@ TWBDMainFrm::TWBDMainFrm(QWidget *parent) : QWidget(parent)
     MenuRectangle->setObjectName(QStringLiteral("MenuRectangle"));
     RectangleBG = new Panel(this, 0);
     RectangleBG->setCursor(Qt::BlankCursor);
-    ProgressBar1 = new QProgressBar(RectangleBG);
+    // A thin line along the top of the strip, above its tiles, while a
+    // folder's thumbnails are made; it keeps nothing from being clicked.
+    ProgressBar1 = new QProgressBar(PicturePanel);
+    ProgressBar1->setObjectName(QStringLiteral("ListingProgress"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { background-color: #333333; border: none; }"
+                                               " QProgressBar::chunk { background-color: #8CBF26; }"));
+    ProgressBar1->setAccessibleName(tr("Thumbnails made"));
     ProgressBar1->hide();
 
     PicturePanel->OnResize = [this](QObject *) { PicturePanelResize(); };
@@ -200,8 +208,6 @@ void TWBDMainFrm::closeEvent(QCloseEvent *e)
     }
     // A listing still running stops handing out thumbnails; its workers
     // finish the picture each is reading and nothing waits for the rest.
-    m_listingWarning.clear();
-    m_pendingKeys.clear();
     m_lister->Cancel();
     QWidget::closeEvent(e);
 }
@@ -217,7 +223,7 @@ void TWBDMainFrm::DoLayout()
     MenuPanel->setGeometry(W - mw, 0, mw, H - ph);
     MenuRectangle->setGeometry(0, 0, mw, 30);
     RectangleBG->setGeometry(0, 0, W - mw, H - ph);
-    ProgressBar1->setGeometry(0, RectangleBG->height() - 20, RectangleBG->width(), 20);
+    ProgressBar1->setGeometry(20, 0, qMax(0, W - 40), 4);
     if (PWImage)
         PWImage->setGeometry(0, 0, RectangleBG->width(), RectangleBG->height());
 }

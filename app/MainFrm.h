@@ -127,7 +127,7 @@ public:
     // The document's pages, at most as many as the picture limit.
     int PictureListPages(const std::shared_ptr<const TPdfPages> &pdf);
     int PictureListText(const QStringList &words);
-    // Thumbnails of a folder are still being made (the panels are disabled meanwhile).
+    // Thumbnails of a folder are still being made (the window works on meanwhile).
     bool IsListing() const;
     void PictureSelect(int index);
     void PictureButtonCreate();
@@ -229,8 +229,10 @@ private:
     // about to be opened, while the picture itself is read; the opened
     // picture's path as the prefetch knows it, empty when there is none.
     QString PrefetchFirstPage(const QString &fileName);
-    // The end of a list build: panels back, its warning, the keys that waited.
+    // The end of a folder's listing: the progress line goes.
     void ListingEnd();
+    // Tells that only limit of all pictures (or a document's pages) were listed, and where the limit is set.
+    static QString ListLimitNotice(int limit, int all, bool pages);
     void PictureThumbnailReady(int index, const QImage &image, const QString &error);
 
     bool m_created = false;
@@ -243,7 +245,6 @@ private:
     SaveNotice *m_saveNotice = nullptr;
     LessonStore *m_store = nullptr;
     bool m_boardLooked = false; // the store was asked for the white board's strokes
-    int m_listedCount = 0; // thumbnails in, for the progress bar
-    QString m_listingWarning; // shown when the listing ends
-    QVector<QPair<int, Qt::KeyboardModifiers>> m_pendingKeys; // keys pressed while listing
+    int m_listedCount = 0; // thumbnails in, for the progress line
+    QString m_listingNotice; // what the list left out, told once the list shows
 };

@@ -177,12 +177,6 @@ void TWBDMainFrm::RunCommand(const TPWMenuItem &item)
 
 void TWBDMainFrm::keyPressEvent(QKeyEvent *e)
 {
-    if (IsListing() && !e->isAutoRepeat()) {
-        // The keys a teacher presses while a folder is listed act when it is
-        // listed, in the order pressed; none is lost.
-        m_pendingKeys.append({e->key(), e->modifiers()});
-        return;
-    }
     if (!KeyDown(e))
         QWidget::keyPressEvent(e);
 }

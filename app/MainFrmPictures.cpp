@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -118,8 +117,7 @@ void TWBDMainFrm::ImageOpen(const QString &fileName)
 
     LastFile = fileName;
     // A listing still running belongs to the list about to be replaced.
-    m_listingWarning.clear();
-    m_pendingKeys.clear();
+    m_listingNotice.clear();
     m_lister->Cancel();
     PWImage->LassoUpdate();
     if (isWBrd)
@@ -149,11 +147,8 @@ void TWBDMainFrm::ImageOpen(const QString &fileName)
 void TWBDMainFrm::PictureListMake(const QString &fileName, const QStringList *words,
                                   const std::shared_ptr<const TPdfPages> &pdf)
 {
-    MenuPanel->setEnabled(false);
-    PicturePanel->setEnabled(false);
-    RectangleBG->setEnabled(false);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    // The board, the tool bar and the strip work on while the thumbnails
+    // are made: each fills its tile as it comes.
     try {
         // Thumbnails are made for the screen the strip is on.
         SetThumbnailDensity(devicePixelRatioF());
@@ -168,15 +163,29 @@ void TWBDMainFrm::PictureListMake(const QString &fileName, const QStringList *wo
             // The strip's page in view is made first: the teacher sees it filled
             // while the rest of the folder is still being read.
             m_lister->Start(PictureFiles.Path, names, PicturePage * PictureCount, PictureCount);
+            ProgressBar1->setValue(0);
+            ProgressBar1->setVisible(m_lister->IsRunning());
         }
     } catch (...) {
         ListingEnd();
         throw;
     }
-    // Thumbnails of a folder arrive while the window goes on; the panels
-    // come back when the last one is in.
-    if (!m_lister->IsRunning())
-        ListingEnd();
+    // What the list left out is told over the board, where the teacher
+    // looks, without a box to close in the middle of the lesson.
+    if (!m_listingNotice.isEmpty())
+        m_saveNotice->Show(std::exchange(m_listingNotice, QString()), RectangleBG->geometry(), 12000);
+}
+
+QString TWBDMainFrm::ListLimitNotice(int limit, int all, bool pages)
+{
+    const QString left = pages ? tr("Left out: %1 of the document's %2 pages.").arg(all - limit).arg(all)
+                               : tr("Left out: %1 of the folder's %2 pictures.").arg(all - limit).arg(all);
+    // The captions the teacher will see in the setup dialog, in their language.
+    const QString where = tr("The limit is set in %1, %2: \"%3\".")
+                              .arg(QCoreApplication::translate("TSetupDlg", "Setup"),
+                                   QCoreApplication::translate("TSetupDlg", "Detailed"),
+                                   QCoreApplication::translate("TSetupDlg", "Image List Max Count"));
+    return tr("The %1 images were listed. ").arg(limit) + left + QLatin1Char(' ') + where;
 }
 
 QString TWBDMainFrm::PrefetchFirstPage(const QString &fileName)
@@ -189,35 +198,20 @@ QString TWBDMainFrm::PrefetchFirstPage(const QString &fileName)
     const int count = PictureCountFor(PicturePanel->width());
     if (opened < 0 || count <= 0)
         return {};
-    // The page the strip will show: the one holding the opened picture. That
-    // one comes last: the window's thread is reading it meanwhile, and its
-    // thumbnail is best made from what it reads.
+    // The page the strip will show: the one holding the opened picture. The
+    // window's thread is reading that one meanwhile, and its thumbnail is
+    // made from what it reads, never from its file a second time.
     QStringList paths;
-    for (int k = opened / count * count; k < names.size() && paths.size() < count - 1; ++k)
-        if (k != opened)
-            paths << folder + names[k];
-    paths << folder + names[opened];
+    for (int k = opened / count * count; k < names.size() && paths.size() < count; ++k)
+        paths << folder + names[k];
+    QString openedPath = folder + names[opened];
     SetThumbnailDensity(devicePixelRatioF());
     SetShareThumbnails(Settings().isShareThumbnails);
-    m_lister->Prefetch(paths);
-    return paths.last();
+    m_lister->Prefetch(paths, openedPath);
+    return openedPath;
 }
 
-void TWBDMainFrm::ListingEnd()
-{
-    MenuPanel->setEnabled(true);
-    PicturePanel->setEnabled(true);
-    RectangleBG->setEnabled(true);
-    ProgressBar1->hide();
-    if (!m_listingWarning.isEmpty())
-        ShowWarning(std::exchange(m_listingWarning, QString()));
-    // Keys pressed while the list was made act now, in order.
-    const auto keys = std::exchange(m_pendingKeys, {});
-    for (const auto &k : keys) {
-        QKeyEvent e(QEvent::KeyPress, k.first, k.second);
-        KeyDown(&e);
-    }
-}
+void TWBDMainFrm::ListingEnd() { ProgressBar1->hide(); }
 
 bool TWBDMainFrm::IsListing() const { return m_lister && m_lister->IsRunning(); }
 
@@ -257,7 +251,7 @@ int TWBDMainFrm::PictureListFolder(const QString &fileName)
             result = i;
     }
     if (all.size() > n)
-        m_listingWarning = tr("The %1 images were listed. ").arg(limit);
+        m_listingNotice = ListLimitNotice(limit, int(all.size()), false);
     m_listedCount = 0;
     return result;
 }
@@ -271,7 +265,8 @@ void TWBDMainFrm::PictureThumbnailReady(int k, const QImage &image, const QStrin
     e.Error = error;
     PictureTileRefresh(k);
     ++m_listedCount;
-    ProgressBar1->setValue(m_listedCount * 100 / qMax(int(PictureFiles.Files.size()), 1));
+    if (!PictureFiles.Pdf)
+        ProgressBar1->setValue(m_listedCount * 100 / qMax(int(PictureFiles.Files.size()), 1));
 }
 
 int TWBDMainFrm::PictureListText(const QStringList &words)
@@ -308,7 +303,7 @@ int TWBDMainFrm::PictureListPages(const std::shared_ptr<const TPdfPages> &pdf)
         e.PWRecArray.RecInit();
     }
     if (pdf->PageCount() > n)
-        m_listingWarning = tr("The %1 images were listed. ").arg(limit);
+        m_listingNotice = ListLimitNotice(n, pdf->PageCount(), true);
     m_listedCount = 0;
     return 0;
 }
@@ -431,6 +426,9 @@ void TWBDMainFrm::PicturePanelRepaint()
     for (int i = 0; i < PictureCount && i < PictureTileCount; ++i)
         PictureTileRefresh(i + PicturePage * PictureCount);
     PicturePanel->update();
+    // The page in view is made next, wherever the listing had got to.
+    if (!PictureFiles.Pdf && m_lister->IsRunning())
+        m_lister->Prefer(PicturePage * PictureCount, PictureCount);
     PageThumbnailsRequest();
 }
 

@@ -21,11 +21,12 @@
 // One listing, shared by the window's thread and the workers making its
 // thumbnails. Every hand-over between them goes through its mutex.
 struct PictureLister::Batch {
-    // Set before the workers start and never changed.
-    std::vector<int> order; // the indices of the entries in the order they are made
-    EntryMaker make; // makes the thumbnail of an index, never throws
+    EntryMaker make; // makes the thumbnail of an index, never throws; set before the workers start
 
     std::mutex mutex; // guards what follows
+    // The indices of the entries in the order they are made; set before the
+    // workers start, and only what is not handed out yet is reordered.
+    std::vector<int> order;
     int next = 0; // the place in order of the next picture to hand out
     bool cancelled = false;
     std::vector<std::pair<int, Thumb>> ready; // made, in the order made, not yet taken
@@ -68,6 +69,9 @@ struct PictureLister::Ahead {
     std::mutex mutex; // guards what follows
     std::condition_variable made; // a path that was being made is ready
     std::deque<QString> waiting; // not started yet, in order
+    // The picture being read whole for the board: it joins waiting with its
+    // pixels, never before, however soon the workers get to it.
+    QString awaited;
     QHash<QString, QImage> pictures; // of those, the ones read whole already
     QSet<QString> making;
     QHash<QString, Thumb> ready;
@@ -124,13 +128,14 @@ struct PictureLister::Ahead {
             return std::nullopt;
         return Of(path, picture);
     }
+    // The pixels of the picture awaited: its thumbnail is the next made,
+    // here or by the listing that takes what is left.
     void Seed(const QString &path, const QImage &picture)
     {
         const std::lock_guard lock(mutex);
-        const auto it = std::find(waiting.begin(), waiting.end(), path);
-        if (it == waiting.end())
+        if (awaited.isEmpty() || path != awaited)
             return;
-        waiting.erase(it);
+        awaited.clear();
         waiting.push_front(path);
         pictures.insert(path, picture);
     }
@@ -148,6 +153,7 @@ struct PictureLister::Ahead {
     {
         const std::lock_guard lock(mutex);
         waiting.clear();
+        awaited.clear();
         pictures.clear();
     }
 };
@@ -163,14 +169,18 @@ PictureLister::~PictureLister()
     DropPrefetch();
 }
 
-void PictureLister::Prefetch(const QStringList &paths)
+void PictureLister::Prefetch(const QStringList &paths, const QString &opened)
 {
     DropPrefetch();
     if (paths.isEmpty())
         return;
     auto ahead = std::make_shared<Ahead>();
     ahead->make = CurrentMaker;
-    ahead->waiting.assign(paths.begin(), paths.end());
+    for (const QString &path : paths)
+        if (path != opened)
+            ahead->waiting.push_back(path);
+    if (paths.contains(opened))
+        ahead->awaited = opened;
     m_ahead = ahead;
     WorkerPool &pool = ThumbnailPool();
     const int tasks = std::clamp(pool.MaxThreadCount() - 1, 1, int(paths.size()));
@@ -281,6 +291,18 @@ void PictureLister::Work(Batch &b)
             QMetaObject::invokeMethod(b.owner, "TakeReady", Qt::QueuedConnection);
         }
     }
+}
+
+void PictureLister::Prefer(int first, int count)
+{
+    if (!m_batch || count <= 0)
+        return;
+    Batch &b = *m_batch;
+    const std::lock_guard lock(b.mutex);
+    if (b.next >= int(b.order.size()))
+        return;
+    std::stable_partition(b.order.begin() + b.next, b.order.end(),
+                          [&](int k) { return k >= first && k - first < count; });
 }
 
 void PictureLister::Cancel()

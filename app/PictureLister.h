@@ -29,11 +29,12 @@ public:
     // Starts making the thumbnails of paths ahead of the listing that will
     // show them, on all cores but one, which is left to the window's thread
     // (reading the opened picture meanwhile). The next Start takes what is
-    // made; a prefetch still running is dropped first.
-    void Prefetch(const QStringList &paths);
-    // The picture at path, read whole meanwhile (for the board): when the
-    // prefetch has not started on path, its thumbnail is made from these
-    // pixels, next, rather than from the file.
+    // made; a prefetch still running is dropped first. opened, one of paths,
+    // is the picture being read whole for the board: its thumbnail waits for
+    // those pixels (PrefetchPicture) and is never made from its file here.
+    void Prefetch(const QStringList &paths, const QString &opened = QString());
+    // The picture opened, read whole meanwhile (for the board): its
+    // thumbnail is made from these pixels, next.
     void PrefetchPicture(const QString &path, const QImage &picture);
     // Stops a prefetch no listing has taken; what it is making is dropped.
     void DropPrefetch();
@@ -49,6 +50,9 @@ public:
     void StartEntries(const QVector<int> &indices, EntryMaker make, const QString &name);
     // The entries of the listing running (StartEntries), empty when none.
     const QVector<int> &RunningEntries() const { return m_entries; }
+    // The entries from first on, count of them, not yet started, are made
+    // before the others still waiting (the strip was paged meanwhile).
+    void Prefer(int first, int count);
     // Stops handing out thumbnails; the workers finish only the one each is making.
     void Cancel();
     bool IsRunning() const { return m_running; }

@@ -768,6 +768,22 @@ Do you want to replace it?</source>
         <source>The word list &quot;%1&quot; holds no words, so nothing was changed.</source>
         <translation>単語リスト「%1」に単語がないため、何も変更しませんでした。</translation>
     </message>
+    <message>
+        <source>Thumbnails made</source>
+        <translation>作成済みのサムネイル</translation>
+    </message>
+    <message>
+        <source>Left out: %1 of the document&apos;s %2 pages.</source>
+        <translation>この文書の %2 ページのうち %1 ページは一覧に入っていません。</translation>
+    </message>
+    <message>
+        <source>Left out: %1 of the folder&apos;s %2 pictures.</source>
+        <translation>このフォルダーの %2 枚のうち %1 枚は一覧に入っていません。</translation>
+    </message>
+    <message>
+        <source>The limit is set in %1, %2: &quot;%3&quot;.</source>
+        <translation>上限は「%1」の「%2」タブの「%3」で設定できます。</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <condition_variable>
 #include <mutex>
 
 #include <sys/fsuid.h>
@@ -94,15 +96,6 @@ struct Fixture {
     }
 };
 
-// Thumbnails that take their time, for listings a test can act during.
-PictureLister::Thumb SlowThumbnail(const QString &path)
-{
-    QThread::msleep(150);
-    PictureLister::Thumb t;
-    t.image = MakeThumbnail(path, &t.error);
-    return t;
-}
-
 // The pictures made, in the order made (one worker: the order handed out).
 std::mutex MadeMutex;
 QStringList MadeOrder;
@@ -117,9 +110,56 @@ PictureLister::Thumb RecordedThumbnail(const QString &path)
     return t;
 }
 
-struct SlowListing {
-    SlowListing() { PictureLister::SetMaker(SlowThumbnail); }
-    ~SlowListing() { PictureLister::SetMaker(nullptr); }
+// Thumbnails that wait until the test lets them through: a listing that is
+// still running whatever the test does meanwhile, however busy the machine.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    QStringList made; // in the order made
+};
+Gate TheGate;
+PictureLister::Thumb GatedThumbnail(const QString &path)
+{
+    {
+        std::unique_lock lock(TheGate.mutex);
+        TheGate.opened.wait(lock, [] { return TheGate.open; });
+        TheGate.made << QFileInfo(path).fileName();
+    }
+    PictureLister::Thumb t;
+    t.image = MakeThumbnail(path, &t.error);
+    return t;
+}
+
+struct GatedListing {
+    GatedListing()
+    {
+        const std::lock_guard lock(TheGate.mutex);
+        TheGate.open = false;
+        TheGate.made.clear();
+        PictureLister::SetMaker(GatedThumbnail);
+    }
+    ~GatedListing()
+    {
+        Open();
+        ThumbnailPool().WaitForDone(-1);
+        PictureLister::SetMaker(nullptr);
+    }
+    GatedListing(const GatedListing &) = delete;
+    GatedListing &operator=(const GatedListing &) = delete;
+    void Open()
+    {
+        {
+            const std::lock_guard lock(TheGate.mutex);
+            TheGate.open = true;
+        }
+        TheGate.opened.notify_all();
+    }
+    QStringList Made()
+    {
+        const std::lock_guard lock(TheGate.mutex);
+        return TheGate.made;
+    }
 };
 
 // Every interface under root, depth first.
@@ -266,7 +306,18 @@ private slots:
         QCOMPARE(f.w->PictureFiles.Files.size(), 50);
         QCOMPARE(f.w->PictureFiles.Files.first().FileName, QStringLiteral("p00.bmp"));
         QCOMPARE(f.w->PictureIndex, 5);
-        QCOMPARE(f.messages, QStringList{QStringLiteral("The 50 images were listed. ")});
+        // Told over the board, with no box to close: what was left out, and
+        // where the limit is set.
+        QVERIFY(f.messages.isEmpty());
+        auto *notice = f.w->findChild<QLabel *>(QStringLiteral("SaveNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(notice->text().startsWith(QStringLiteral("The 50 images were listed. ")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(QStringLiteral("10 of the folder's 60 pictures")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(QStringLiteral("Setup, Detailed")), qPrintable(notice->text()));
+        notice->hide();
         // Beyond them: the run of 50 around it, so that it is the current
         // entry and keeps its strokes when the teacher moves on and back.
         QVERIFY(f.open(pics.filePath(QStringLiteral("p54.bmp"))));
@@ -274,7 +325,8 @@ private slots:
         QCOMPARE(f.w->PictureFiles.Files.first().FileName, QStringLiteral("p10.bmp"));
         QCOMPARE(f.w->PictureIndex, 44);
         QCOMPARE(f.w->PictureFiles.Files[44].FileName, QStringLiteral("p54.bmp"));
-        QCOMPARE(f.messages.size(), 2);
+        QVERIFY(notice->isVisible());
+        QVERIFY(f.messages.isEmpty());
         QCOMPARE(f.board().SrcBitmap().pixel(1, 1), 0xFF000000u | (54 * 4));
         f.stroke({10, 10}, {60, 10});
         f.w->PictureSelect(0);
@@ -462,30 +514,90 @@ private slots:
         for (int i = 0; i < 40; ++i)
             QVERIFY(Colored(0xFF000000 | (i * 5))
                         .save(pics.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')))));
-        SlowListing slow;
         Fixture f;
-        f.w->ImageOpen(pics.filePath(QStringLiteral("p00.png")));
-        QVERIFY(f.w->IsListing());
-        // The window answers meanwhile: a key pressed during the listing acts once it ends.
-        const Single z = f.board().Zoom();
-        QTest::keyClick(f.w.get(), Qt::Key_PageUp);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return f.w->PictureFiles.Files[1].Error.isEmpty() && f.w->PictureButton[1]->Bitmap().pixel(45, 45) != 0;
-            },
-            5000));
-        QVERIFY(f.w->IsListing());
-        QCOMPARE(f.board().Zoom(), z);
-        QVERIFY(QTest::qWaitFor([&] { return !f.w->IsListing(); }, 20000));
-        QVERIFY(f.board().Zoom() > z);
-        // Closing mid-listing: the window goes at once, and the workers are
-        // done with the pictures they were reading well within 2 s.
+        GatedListing gate;
+        // Closing mid-listing: the window goes at once, and the workers make
+        // only the pictures they had in hand, one each at most.
         f.w->ImageOpen(pics.filePath(QStringLiteral("p00.png")));
         QVERIFY(f.w->IsListing());
         QVERIFY(f.w->close());
         QVERIFY(!f.w->IsListing());
         f.w.reset();
-        QVERIFY(ThumbnailPool().WaitForDone(2000));
+        gate.Open();
+        QVERIFY(ThumbnailPool().WaitForDone(20000));
+        QVERIFY2(gate.Made().size() <= ThumbnailPool().MaxThreadCount(), qPrintable(gate.Made().join(u' ')));
+    }
+
+    // While a folder's thumbnails are made, the window works as at any other
+    // time: the board takes strokes, keys act, a tile takes the teacher to
+    // its picture before its thumbnail is made, the strip pages and its page
+    // in view is made next; the thumbnails fill in as they are made.
+    void theWindowWorksWhileAFolderLists()
+    {
+        QTemporaryDir pics;
+        const auto name = [](int i) { return QStringLiteral("p%1.bmp").arg(i, 2, 10, QLatin1Char('0')); };
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(Colored(0xFF000000 | (i * 4)).save(pics.filePath(name(i))));
+        Fixture f;
+        const int threads = ThumbnailPool().MaxThreadCount();
+        ThumbnailPool().SetMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { ThumbnailPool().SetMaxThreadCount(threads); });
+        GatedListing gate;
+        f.w->ImageOpen(pics.filePath(name(0)));
+        QVERIFY(f.w->IsListing());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(f.w->ProgressBar1->isVisible());
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), 0xFF000000u);
+        QVERIFY(f.w->MenuPanel->isEnabled() && f.w->PicturePanel->isEnabled() && f.board().isEnabled());
+        // Under the limit: nothing to tell.
+        QVERIFY(!f.w->findChild<QLabel *>(QStringLiteral("SaveNotice"))->isVisible());
+
+        // A stroke with the mouse is in the board's history when the button is up.
+        f.board().SetCrPen(Pen(0xFFFF00FF));
+        QTest::mousePress(f.w->PWImage, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(f.w->PWImage, QPoint(160, 110));
+        QTest::mouseMove(f.w->PWImage, QPoint(220, 120));
+        QTest::mouseRelease(f.w->PWImage, Qt::LeftButton, Qt::NoModifier, QPoint(220, 120));
+        QCOMPARE(f.board().PWRecArray().c, 0);
+        // A key acts when pressed.
+        const Single z = f.board().Zoom();
+        QTest::keyClick(f.w.get(), Qt::Key_PageUp);
+        QVERIFY(f.board().Zoom() > z);
+
+        // A tile whose thumbnail is not made yet takes the teacher to its picture.
+        QCOMPARE(f.w->PictureButton[2]->Tag, 2);
+        QCOMPARE(f.w->PictureFiles.Files[2].Bitmap.pixel(45, 45), 0u);
+        QTest::mouseClick(f.w->PictureButton[2], Qt::LeftButton);
+        QCOMPARE(f.w->PictureIndex, 2);
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), 0xFF000000u | 8);
+        QCOMPARE(f.board().PWRecArray().c, -1);
+
+        // Paged on twice: that page's thumbnails are made before the rest.
+        const int count = f.w->PictureCount;
+        QVERIFY(count > 0 && 3 * count <= 30);
+        QTest::mouseClick(f.w->Button2, Qt::LeftButton);
+        QTest::mouseClick(f.w->Button2, Qt::LeftButton);
+        QCOMPARE(f.w->PicturePage, 2);
+        QCOMPARE(f.w->PictureButton[0]->Tag, 2 * count);
+        QVERIFY(f.w->IsListing());
+        gate.Open();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.w->PictureButton[0]->Bitmap().pixel(45, 45) == (0xFF000000u | (2 * count * 4)); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.w->IsListing(); }, 20000));
+        QVERIFY(!f.w->ProgressBar1->isVisible());
+        QStringList made = gate.Made();
+        QCOMPARE(made.size(), 29);
+        // The one the prefetch had in hand when the listing took over may come first.
+        if (made.first() == name(1))
+            made.removeFirst();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(made[i], name(2 * count + i));
+        // The opened picture's thumbnail came from what the board read.
+        QVERIFY(!made.contains(name(0)));
+        QCOMPARE(f.w->PictureFiles.Files[0].Bitmap.pixel(45, 45), 0xFF000000u);
+        // The stroke drawn meanwhile stayed with the opened picture.
+        f.w->PictureSelect(0);
+        QCOMPARE(f.board().PWRecArray().c, 0);
     }
 
     void aFailedFolderReadChangesNothing()

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -251,8 +252,14 @@ private slots:
         Window f;
         QVERIFY(f.open(doc));
         QCOMPARE(f.w->PictureFiles.Files.size(), Settings().MaxPictureCount);
-        QCOMPARE(f.messages,
-                 QStringList{QStringLiteral("The %1 images were listed. ").arg(Settings().MaxPictureCount)});
+        // Told over the board, with no box to close.
+        QVERIFY(f.messages.isEmpty());
+        const auto *notice = f.w->findChild<QLabel *>(QStringLiteral("SaveNotice"));
+        QVERIFY(notice && notice->isVisible());
+        const int limit = Settings().MaxPictureCount;
+        QVERIFY2(notice->text().startsWith(QStringLiteral("The %1 images were listed. ").arg(limit))
+                     && notice->text().contains(QStringLiteral("%1 of the document's 400 pages").arg(400 - limit)),
+                 qPrintable(notice->text()));
         const int shown = f.w->PictureCount;
         QVERIFY(shown > 0 && shown < f.w->PictureFiles.Files.size());
         QVERIFY(!f.w->PictureFiles.Files[shown - 1].Bitmap.isNull());

@@ -30,6 +30,67 @@ PictureLister::Thumb SlowThumbnail(const QString &path)
     return t;
 }
 
+// Thumbnails that wait for the test's leave, one each: what a worker has in
+// hand when the test acts does not depend on how fast the machine is.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int permits = 0;
+    int waiting = 0; // workers held at the gate
+    void Let(int n)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            permits += n;
+        }
+        changed.notify_all();
+    }
+    void Shut()
+    {
+        const std::lock_guard lock(mutex);
+        permits = 0;
+    }
+    int Waiting()
+    {
+        const std::lock_guard lock(mutex);
+        return waiting;
+    }
+};
+Gate TheGate;
+
+PictureLister::Thumb GatedThumbnail(const QString &path)
+{
+    {
+        std::unique_lock lock(TheGate.mutex);
+        ++TheGate.waiting;
+        TheGate.changed.wait(lock, [] { return TheGate.permits > 0; });
+        --TheGate.permits;
+        --TheGate.waiting;
+    }
+    ++MadeCount;
+    PictureLister::Thumb t;
+    t.image = MakeThumbnail(path, &t.error);
+    return t;
+}
+
+// The gated maker while it lives; every worker is let go and done when it goes.
+struct GatedMaker {
+    GatedMaker()
+    {
+        TheGate.Shut();
+        MadeCount = 0;
+        PictureLister::SetMaker(GatedThumbnail);
+    }
+    ~GatedMaker()
+    {
+        TheGate.Let(1 << 20);
+        ThumbnailPool().WaitForDone(-1);
+        PictureLister::SetMaker(nullptr);
+    }
+    GatedMaker(const GatedMaker &) = delete;
+    GatedMaker &operator=(const GatedMaker &) = delete;
+};
+
 PictureLister::Thumb ThrowingThumbnail(const QString &path)
 {
     if (path.endsWith(QLatin1String("p1.png")))
@@ -164,24 +225,30 @@ private slots:
 
     void cancelRestartAndDestroyMidListing()
     {
-        MakerGuard slow(SlowThumbnail);
         PoolSize size(2);
         Pictures pics(30);
         auto l = std::make_unique<PictureLister>();
         Record r(*l);
-        // Cancelled at the first thumbnail: it ends at once, once, and hands out nothing more.
-        MadeCount = 0;
+        // Cancelled at the first thumbnail: it ends at once, once, and hands
+        // out nothing more; each of the two workers makes at most the one it
+        // had in hand.
         auto c = connect(l.get(), &PictureLister::ThumbnailReady, l.get(), [&] { l->Cancel(); });
-        l->Start(pics.folder, pics.names);
-        QVERIFY(QTest::qWaitFor([&] { return r.finished > 0; }, 20000));
-        QCOMPARE(r.indices.size(), 1);
-        QVERIFY(!l->IsRunning());
-        QVERIFY(ThumbnailPool().WaitForDone(5000));
-        QCoreApplication::processEvents();
-        QCOMPARE(r.indices.size(), 1);
-        QCOMPARE(r.finished, 1);
-        QVERIFY2(MadeCount < 30, qPrintable(QString::number(MadeCount)));
+        {
+            GatedMaker gate;
+            l->Start(pics.folder, pics.names);
+            TheGate.Let(1);
+            QVERIFY(QTest::qWaitFor([&] { return r.finished > 0; }, 20000));
+            QCOMPARE(r.indices.size(), 1);
+            QVERIFY(!l->IsRunning());
+            TheGate.Let(1 << 20);
+            QVERIFY(ThumbnailPool().WaitForDone(5000));
+            QCoreApplication::processEvents();
+            QCOMPARE(r.indices.size(), 1);
+            QCOMPARE(r.finished, 1);
+            QVERIFY2(MadeCount <= 3, qPrintable(QString::number(MadeCount)));
+        }
         disconnect(c);
+        MakerGuard slow(SlowThumbnail);
 
         // Restarted from a receiver: only the new listing's thumbnails follow.
         r.indices.clear();
@@ -256,11 +323,22 @@ private slots:
 
     // The opened picture, read whole for the board while the prefetch runs:
     // its thumbnail comes from those pixels (red here, which its file is
-    // not), and its file is not read again.
+    // not), and its file is not read again, however late the pixels come:
+    // before the prefetch's worker has started, or after it made the rest.
+    void aPictureReadAlreadyIsNotReadAgain_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("pixelsLast");
+        QTest::newRow("pixels at once") << 2 << false;
+        QTest::newRow("pixels after the prefetch made the rest") << 2 << true;
+        QTest::newRow("one thread, pixels after the rest") << 1 << true;
+    }
     void aPictureReadAlreadyIsNotReadAgain()
     {
+        QFETCH(int, threads);
+        QFETCH(bool, pixelsLast);
         MakerGuard slow(SlowThumbnail);
-        PoolSize size(2);
+        PoolSize size(threads);
         Pictures pics(6);
         QStringList ahead;
         for (int k = 0; k < 4; ++k)
@@ -270,13 +348,19 @@ private slots:
         Record r(l);
         QImage opened;
         connect(&l, &PictureLister::ThumbnailReady, &l, [&](int k, const QImage &image) {
-            if (k == 3)
+            if (k == 2)
                 opened = image;
         });
-        l.Prefetch(ahead);
+        l.Prefetch(ahead, ahead[2]);
+        if (pixelsLast) {
+            // The window's thread was slow to read it: the prefetch is done
+            // with everything else meanwhile.
+            QVERIFY(ThumbnailPool().WaitForDone(5000));
+            QCOMPARE(MadeCount.load(), 3);
+        }
         QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
         picture.fill(qRgb(255, 0, 0));
-        l.PrefetchPicture(ahead.last(), picture);
+        l.PrefetchPicture(ahead[2], picture);
         l.Start(pics.folder, pics.names, 0, 4);
         QVERIFY(QTest::qWaitFor([&] { return r.finished > 0; }, 20000));
         QCOMPARE(r.indices.size(), 6);
@@ -285,28 +369,31 @@ private slots:
         QCOMPARE(MadeCount.load(), 5);
     }
 
+    // Its one worker makes the picture in hand when it is dropped, and no more.
     void aDroppedPrefetchStops()
     {
-        MakerGuard slow(SlowThumbnail);
+        GatedMaker gate;
         PoolSize size(2);
         Pictures pics(20);
         QStringList paths;
         for (const QString &name : std::as_const(pics.names))
             paths << pics.folder + name;
-        MadeCount = 0;
         auto l = std::make_unique<PictureLister>();
         l->Prefetch(paths);
-        QVERIFY(QTest::qWaitFor([&] { return MadeCount > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return TheGate.Waiting() == 1; }, 5000));
         l->DropPrefetch();
+        TheGate.Let(1 << 20);
         QVERIFY(ThumbnailPool().WaitForDone(5000));
-        QVERIFY2(MadeCount <= 2, qPrintable(QString::number(MadeCount)));
+        QCOMPARE(MadeCount.load(), 1);
         // A prefetch the lister still holds when it goes stops as well.
         MadeCount = 0;
+        TheGate.Shut();
         l->Prefetch(paths);
-        QVERIFY(QTest::qWaitFor([&] { return MadeCount > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return TheGate.Waiting() == 1; }, 5000));
         l.reset();
+        TheGate.Let(1 << 20);
         QVERIFY(ThumbnailPool().WaitForDone(5000));
-        QVERIFY2(MadeCount <= 2, qPrintable(QString::number(MadeCount)));
+        QCOMPARE(MadeCount.load(), 1);
     }
 
     void aFailingReaderBecomesAnError()

@@ -718,12 +718,6 @@ def whitened(colour):
     return tuple((c + 255) // 2 for c in colour)
 
 
-def dismiss_message(app, what):
-    box = app.wait_window("^TOVAREK W$", exclude=(app.win,))
-    check(box != app.win, what)
-    app.key("Return")
-
-
 def journey_manypictures(app):
     """A folder with more pictures than the picture limit (50): the one opened
     beyond the first 50 is the current entry, keeps its strokes while the
@@ -737,7 +731,7 @@ def journey_manypictures(app):
         Image.new("RGB", (200, 150), c).save(names[-1])
     app.stop()
     app.start([names[55]])
-    dismiss_message(app, "the limit's warning shows")
+    check(app.find_named("SaveNotice"), "the limit is told in a notice over the board")
     center = app.board(0.5, 0.5)
     img = app.shot("opened")
     check(near(img.getpixel(center), colours[55], 8), "the opened picture (the 56th) is shown")
@@ -806,12 +800,14 @@ def journey_bigfolder(app):
     check(repainted is not None, "the chosen picture is on the board where the dialog was")
     print(f"repainted {repainted:.3f} s after the dialog closed", flush=True)
     check(repainted < 0.6, f"the window repaints at once ({repainted:.3f} s)")
-    bar = (app.board(0.5, 1)[0], app.board(0.5, 1)[1] - 10)
-    listing = not near(screen_pixel(d, bar), chosen, 12)
+    listing = shown_named(app, "ListingProgress")
     app.xdo("key", "Prior")  # zoom in while the thumbnails are being made
     print("the key was pressed", "during the listing" if listing else "after the listing", flush=True)
     d.close()
-    dismiss_message(app, "the limit's warning shows when the listing ends")
+    check(app.find_named("SaveNotice"), "the limit is told in a notice over the board")
+    deadline = time.time() + 60
+    while shown_named(app, "ListingProgress") and time.time() < deadline:
+        time.sleep(0.2)
     time.sleep(0.5)
     img = app.shot("listed")
     fitted = 1000 * fit(app, 3000, 2000)[0]
@@ -825,6 +821,84 @@ def journey_bigfolder(app):
     px = img.getpixel(up(app.thumb(tile + 1 if tile + 1 < per_page else tile - 1)))
     check(near(px, whitened(base), 14), f"with the folder's other thumbnails ({px})")
     check(app.close() == 0, "the program ends normally")
+
+def shown_named(app, name, window="TWBDMainFrm"):
+    """Whether the control of that name is on the screen now (no waiting)."""
+    return any(c.get("name") == name for win in app.places() if win.get("name") == window for c in win["controls"])
+
+
+def board_shows(app, colour, timeout=15):
+    """Waits until the board's middle shows colour."""
+    from Xlib import display
+    d = display.Display(app.display)
+    try:
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if near(screen_pixel(d, app.board(0.5, 0.6)), colour, 12):
+                return True
+            time.sleep(0.05)
+        return False
+    finally:
+        d.close()
+
+
+def journey_slowfolder(app):
+    """A picture opened in a folder of 53 large PNGs that takes many seconds
+    to list: from the moment the picture shows, the board takes a stroke and
+    a thumbnail tap goes to its picture, while the thin line over the strip
+    shows the listing going on; the limit's notice shows over the board with
+    no box to close, and closing mid-listing ends the program at once."""
+    from Xlib import display
+    folder = os.path.join(app.root, "slow")
+    os.makedirs(folder)
+    chosen, other = (230, 150, 60), (60, 90, 220)
+    Image.new("RGB", (3000, 2000), chosen).save(os.path.join(folder, "p00.png"))
+    Image.new("RGB", (3000, 2000), other).save(os.path.join(folder, "p01.png"))
+    # Noise barely compresses: every one of these is slow to read, as photos are.
+    noise = Image.effect_noise((3000, 2000), 24)
+    Image.merge("RGB", [noise, noise.point(lambda v: v // 2 + 60), noise.point(lambda v: 255 - v)]).save(
+        os.path.join(folder, "p02.png"), compress_level=1)
+    for i in range(3, 53):
+        os.link(os.path.join(folder, "p02.png"), os.path.join(folder, f"p{i:02}.png"))
+    app.stop()
+    t0 = time.time()
+    app.start([os.path.join(folder, "p00.png")])
+    d = display.Display(app.display)
+    centre = app.board(0.5, 0.5)
+    while time.time() - t0 < 30 and not near(screen_pixel(d, centre), chosen, 12):
+        time.sleep(0.02)
+    d.close()
+    shown_at = time.time() - t0
+    check(shown_at < 30, f"the opened picture shows ({shown_at:.1f} s after the start)")
+    check(shown_named(app, "ListingProgress"), "the line over the strip shows the folder being listed")
+    check(shown_named(app, "SaveNotice"), "the limit is told in a notice over the board")
+    check(not app.windows("^TOVAREK W$") or len(app.windows("^TOVAREK W$")) == 1, "with no message box to close")
+
+    # A quick stroke at once: it is on the board while the listing goes on.
+    a, b, mid = app.board(0.3, 0.4), app.board(0.7, 0.4), app.board(0.5, 0.4)
+    app.drag([a, b], step=40)
+    img = app.shot("stroke")
+    drawn = time.time() - t0
+    listing = shown_named(app, "ListingProgress")
+    check(count(img, around(mid), dark) > 10, f"the stroke is on the board ({drawn:.1f} s after the start)")
+    check(listing, "and the folder is still being listed")
+    # A tap on the second thumbnail shows its picture (read whole, as every
+    # picture shown is), without the stroke.
+    app.click(app.thumb(1))
+    check(board_shows(app, other), f"a tap on a thumbnail shows its picture ({time.time() - t0:.1f} s after the start)")
+    img = app.shot("tapped")
+    check(count(img, around(mid), dark) == 0, "without the stroke")
+    app.click(app.thumb(0))
+    check(board_shows(app, chosen), "back on the opened picture")
+    img = app.shot("back")
+    check(count(img, around(mid), dark) > 10, "with its stroke")
+    tapped = time.time() - t0
+    check(shown_named(app, "ListingProgress"), f"all while the folder is listed ({tapped:.1f} s after the start)")
+    # Closing mid-listing ends the program at once.
+    t1 = time.time()
+    check(app.close() == 0, "closed mid-listing, the program ends normally")
+    check(time.time() - t1 < 10, f"and promptly ({time.time() - t1:.1f} s)")
+
 
 def lesson_db(app):
     return os.path.join(app.home, ".local", "share", "ORVEN PROJECT", "TOVAREK WBD", "lessons.db")
@@ -1216,6 +1290,7 @@ JOURNEYS = {
     "keepstrokes": journey_keepstrokes,
     "manypictures": journey_manypictures,
     "bigfolder": journey_bigfolder,
+    "slowfolder": journey_slowfolder,
     "psd": journey_psd,
     "wordlist": journey_wordlist,
     "whiteboard": journey_whiteboard,
