@@ -5,6 +5,7 @@
 #include "store/LessonStore.h"
 #include "store/StoreDb.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -68,6 +69,9 @@ struct LessonStore::Impl {
     std::condition_variable wake; // the writer waits for work
     std::condition_variable idle; // Flush waits for the writer
     std::map<QString, TStoreSnapshot> pending;
+    // When Save queued the first of pending and the last: the writer waits
+    // for the board to rest after the last, within a bound after the first.
+    std::chrono::steady_clock::time_point firstSave, lastSave;
     std::map<QString, TStoreSnapshot> inflight; // being written; changed by the writer only
     int inflightForgets = 0; // the Forget calls done when inflight's batch is committed
     std::map<QString, TStoredHistory> seeds; // what Load read, for the writer to compare with

@@ -16,11 +16,20 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// How long commits may wait for the disk: a power cut takes at most this
-// much, and a run of strokes drawn within it is synced once.
+// How long a stroke may wait for the disk: a power cut takes at most this
+// much, counted from when the stroke was saved, and a run of strokes drawn
+// within it is synced once.
 constexpr auto SyncDelay = std::chrono::milliseconds(1000);
 // When a reader kept part of the log from being synced.
 constexpr auto SyncRetry = std::chrono::milliseconds(50);
+// Strokes are written when the board has rested this long since the last
+// change of a history, so that writing never takes the processor from a
+// stroke being drawn or committed...
+constexpr auto BoardRest = std::chrono::milliseconds(200);
+// ...but never later than this after the first of them was saved, however
+// busy the board: a crash of the program takes at most this much, and the
+// sync after it still comes within SyncDelay of the save.
+constexpr auto WriteWithin = std::chrono::milliseconds(400);
 } // namespace
 
 void LessonStore::Impl::Run()
@@ -53,16 +62,28 @@ void LessonStore::Impl::Run()
                 syncBy = Clock::now() + SyncRetry;
             continue;
         }
-        if (unsynced)
-            wake.wait_until(lock, syncBy, hasWork);
-        else
-            wake.wait(lock, hasWork);
+        const bool others = session || forgetsAsked != forgetsDone || !touches.empty();
+        if (!stop && !others && !pending.empty() && !syncAsked) {
+            // Strokes alone wait for the board to rest, within their bound.
+            const Clock::time_point writeBy = std::min(lastSave + BoardRest, firstSave + WriteWithin);
+            if (Clock::now() < writeBy) {
+                wake.wait_until(lock, unsynced ? std::min(writeBy, syncBy) : writeBy, [this] {
+                    return stop || syncAsked || session || forgetsAsked != forgetsDone || !touches.empty();
+                });
+                continue;
+            }
+        } else if (!stop && !others && pending.empty()) {
+            if (unsynced)
+                wake.wait_until(lock, syncBy, hasWork);
+            else
+                wake.wait(lock, hasWork);
+            continue;
+        }
         if (stop)
             break;
-        if (pending.empty() && !session && forgetsAsked == forgetsDone && touches.empty())
-            continue; // only snapshots to let go, or the log to sync
         const bool forget = forgetsAsked != forgetsDone;
         const int forgets = forgetsAsked;
+        const Clock::time_point saved = pending.empty() ? Clock::now() : firstSave;
         inflight.swap(pending);
         inflightForgets = forgets;
         const std::optional<TSessionRow> row = std::exchange(session, std::nullopt);
@@ -83,8 +104,9 @@ void LessonStore::Impl::Run()
         if (fault.isEmpty()) {
             forgetsDone = forgets;
             done.swap(inflight);
-            if (!unsynced)
-                syncBy = Clock::now() + SyncDelay;
+            // Synced within SyncDelay of the oldest save the batch holds.
+            const Clock::time_point due = saved + SyncDelay;
+            syncBy = unsynced ? std::min(syncBy, due) : due;
             unsynced = true;
         } else {
             // Nothing more is written; what was not stays readable from memory.
