@@ -93,6 +93,8 @@ struct LessonStore::Impl {
     bool OpenFile(const QString &file);
     void Close();
     void Run();
+    // Whether a batch is to be written now; else it waited for one, and the writer looks again.
+    bool BatchDue(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point syncBy);
     bool Sync(std::unique_lock<std::mutex> &lock);
     void Fail(const QString &fault);
     QString WriteFault(int rc);

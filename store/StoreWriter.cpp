@@ -42,10 +42,6 @@ void LessonStore::Impl::Run()
     std::map<QString, TStoreSnapshot> done;
     std::vector<std::vector<TRecChunk>> letGo;
     Clock::time_point syncBy;
-    const auto hasWork = [this] {
-        return stop || !pending.empty() || session || forgetsAsked != forgetsDone || !released.empty()
-               || !touches.empty() || (unsynced && syncAsked);
-    };
     for (;;) {
         letGo.swap(released);
         if (!done.empty() || !letGo.empty()) { // let go outside the lock: Save must not wait on it
@@ -62,23 +58,8 @@ void LessonStore::Impl::Run()
                 syncBy = Clock::now() + SyncRetry;
             continue;
         }
-        const bool others = session || forgetsAsked != forgetsDone || !touches.empty();
-        if (!stop && !others && !pending.empty() && !syncAsked) {
-            // Strokes alone wait for the board to rest, within their bound.
-            const Clock::time_point writeBy = std::min(lastSave + BoardRest, firstSave + WriteWithin);
-            if (Clock::now() < writeBy) {
-                wake.wait_until(lock, unsynced ? std::min(writeBy, syncBy) : writeBy, [this] {
-                    return stop || syncAsked || session || forgetsAsked != forgetsDone || !touches.empty();
-                });
-                continue;
-            }
-        } else if (!stop && !others && pending.empty()) {
-            if (unsynced)
-                wake.wait_until(lock, syncBy, hasWork);
-            else
-                wake.wait(lock, hasWork);
+        if (!BatchDue(lock, syncBy))
             continue;
-        }
         if (stop)
             break;
         const bool forget = forgetsAsked != forgetsDone;
@@ -118,6 +99,32 @@ void LessonStore::Impl::Run()
         if (broken)
             break;
     }
+}
+
+bool LessonStore::Impl::BatchDue(std::unique_lock<std::mutex> &lock, Clock::time_point syncBy)
+{
+    const bool others = session || forgetsAsked != forgetsDone || !touches.empty();
+    if (!stop && !others && !pending.empty() && !syncAsked) {
+        // Strokes alone wait for the board to rest, within their bound.
+        const Clock::time_point writeBy = std::min(lastSave + BoardRest, firstSave + WriteWithin);
+        if (Clock::now() >= writeBy)
+            return true;
+        wake.wait_until(lock, unsynced ? std::min(writeBy, syncBy) : writeBy, [this] {
+            return stop || syncAsked || session || forgetsAsked != forgetsDone || !touches.empty();
+        });
+        return false;
+    }
+    if (stop || others || !pending.empty())
+        return true;
+    const auto hasWork = [this] {
+        return stop || !pending.empty() || session || forgetsAsked != forgetsDone || !released.empty()
+               || !touches.empty() || (unsynced && syncAsked);
+    };
+    if (unsynced)
+        wake.wait_until(lock, syncBy, hasWork);
+    else
+        wake.wait(lock, hasWork);
+    return false;
 }
 
 bool LessonStore::Impl::Sync(std::unique_lock<std::mutex> &lock)
