@@ -187,6 +187,12 @@ void TBoardDocument::DisplayUpdate(const QRect &r0)
     p.drawImage(r.topLeft(), m_pen, r);
 }
 
+void TBoardDocument::DisplayOwnPixels()
+{
+    if (!m_dsp.isDetached())
+        m_dsp = m_dsp.copy();
+}
+
 TBoardChange TBoardDocument::Composite()
 {
     DisplayUpdate(ImageRect(m_dsp));

@@ -74,6 +74,11 @@ public:
     TBoardChange Rebuild();
     // Composites the whole display picture anew from the layers.
     TBoardChange Composite();
+    // A picture just set is shown through its own pixels until something is
+    // composited over it; this gives the display picture pixels of its own
+    // beforehand, so that the first stroke does not pay for copying the
+    // whole picture. Nothing on the display changes.
+    void DisplayOwnPixels();
     // Renders a record into the pen layer without recording it.
     QRect Draw(const TPWMenuItem &menu, TPathData &path, const TRenderStyle &style,
                const TPressure &pressure = TPressure());

@@ -172,6 +172,7 @@ void TPWImage::Init(int width, int height)
     SetSharpPicture(nullptr);
     ReplayStop();
     ZoomReset();
+    DisplayOwnPixelsLater();
     m_doc.Init(width, height);
 }
 
@@ -180,6 +181,7 @@ void TPWImage::SetSrcBitmap(const QImage &value)
     SetSharpPicture(nullptr);
     ReplayStop();
     ZoomReset();
+    DisplayOwnPixelsLater();
     m_doc.SetPicture(value);
     SelImageBuild();
 }
@@ -189,6 +191,7 @@ void TPWImage::SrcBitmapRecPictSet(const QImage &bitmap, const TPWRecArray &recs
     SetSharpPicture(nullptr);
     ReplayStop();
     ZoomReset();
+    DisplayOwnPixelsLater();
     const TBoardChange change = m_doc.SetPicture(bitmap, recs);
     SelImageBuild();
     ShowChange(change);
@@ -199,6 +202,7 @@ void TPWImage::SrcBitmapRecTextSet(const QString &word, const TPWRecArray &recs)
     SetSharpPicture(nullptr);
     ReplayStop();
     ZoomReset();
+    DisplayOwnPixelsLater();
     const TBoardChange change = m_doc.SetWord(word, recs);
     SelImageBuild();
     ShowChange(change);
@@ -209,8 +213,16 @@ void TPWImage::SetWord(const QString &value)
     SetSharpPicture(nullptr);
     ReplayStop();
     ZoomReset();
+    DisplayOwnPixelsLater();
     m_doc.SetWord(value);
     SelImageBuild();
+}
+
+void TPWImage::DisplayOwnPixelsLater()
+{
+    // Once the picture shows and before the teacher can touch it: the copy
+    // then delays neither the opening nor the first stroke.
+    QTimer::singleShot(0, this, [this] { m_doc.DisplayOwnPixels(); });
 }
 
 void TPWImage::ZoomReset()

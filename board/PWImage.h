@@ -258,6 +258,8 @@ private:
     void GestureMove(const QPointF &a, const QPointF &b);
     // Brings what a change of the document did to the screen.
     void ShowChange(const TBoardChange &change);
+    // Gives the display picture pixels of its own when the event loop next runs.
+    void DisplayOwnPixelsLater();
     // Announces a change of the history since the revision before.
     void HistoryChangedSince(quint64 before);
     void ScreenUpdateRect(const QRect &pictureRect);

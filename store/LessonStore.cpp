@@ -190,15 +190,23 @@ void LessonStore::Save(const QString &key, const TPWRecArray &history)
     }
     d->sentKey = key;
     d->sent = snap;
+    bool first = false;
     {
         std::lock_guard lock(d->m);
+        d->lastSave = std::chrono::steady_clock::now();
+        first = d->pending.empty();
+        if (first)
+            d->firstSave = d->lastSave;
         std::swap(d->pending[key], snap);
         // The snapshot it replaced goes to the writer to release: thousands
         // of records let go are not the window's work.
         if (!snap.chunks.empty())
             d->released.push_back(std::move(snap.chunks));
     }
-    d->wake.notify_one();
+    // A writer with strokes queued already wakes when their time comes:
+    // waking it at every stroke would only take the processor from the board.
+    if (first)
+        d->wake.notify_one();
 }
 
 bool LessonStore::Flush(int ms)

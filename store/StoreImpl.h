@@ -5,6 +5,7 @@
 #include "store/LessonStore.h"
 #include "store/StoreDb.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -70,6 +71,9 @@ struct LessonStore::Impl {
     std::condition_variable wake; // the writer waits for work
     std::condition_variable idle; // Flush waits for the writer
     std::map<QString, TStoreSnapshot> pending;
+    // When Save queued the first of pending and the last: the writer waits
+    // for the board to rest after the last, within a bound after the first.
+    std::chrono::steady_clock::time_point firstSave, lastSave;
     std::map<QString, TStoreSnapshot> inflight; // being written; changed by the writer only
     int inflightForgets = 0; // the Forget calls done when inflight's batch is committed
     std::map<QString, TStoredHistory> seeds; // what Load read, for the writer to compare with
@@ -92,6 +96,8 @@ struct LessonStore::Impl {
     bool OpenFile(const QString &file);
     void Close();
     void Run();
+    // Whether a batch is to be written now; else it waited for one, and the writer looks again.
+    bool BatchDue(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point syncBy);
     bool Sync(std::unique_lock<std::mutex> &lock);
     void Fail(const QString &fault);
     QString WriteFault(int rc);

@@ -16,11 +16,20 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// How long commits may wait for the disk: a power cut takes at most this
-// much, and a run of strokes drawn within it is synced once.
+// How long a stroke may wait for the disk: a power cut takes at most this
+// much, counted from when the stroke was saved, and a run of strokes drawn
+// within it is synced once.
 constexpr auto SyncDelay = std::chrono::milliseconds(1000);
 // When a reader kept part of the log from being synced.
 constexpr auto SyncRetry = std::chrono::milliseconds(50);
+// Strokes are written when the board has rested this long since the last
+// change of a history, so that writing never takes the processor from a
+// stroke being drawn or committed...
+constexpr auto BoardRest = std::chrono::milliseconds(200);
+// ...but never later than this after the first of them was saved, however
+// busy the board: a crash of the program takes at most this much, and the
+// sync after it still comes within SyncDelay of the save.
+constexpr auto WriteWithin = std::chrono::milliseconds(400);
 } // namespace
 
 void LessonStore::Impl::Run()
@@ -33,10 +42,6 @@ void LessonStore::Impl::Run()
     std::map<QString, TStoreSnapshot> done;
     std::vector<std::vector<TRecChunk>> letGo;
     Clock::time_point syncBy;
-    const auto hasWork = [this] {
-        return stop || !pending.empty() || session || forgetsAsked != forgetsDone || !released.empty()
-               || !touches.empty() || !moves.empty() || (unsynced && syncAsked);
-    };
     for (;;) {
         letGo.swap(released);
         if (!done.empty() || !letGo.empty()) { // let go outside the lock: Save must not wait on it
@@ -53,16 +58,13 @@ void LessonStore::Impl::Run()
                 syncBy = Clock::now() + SyncRetry;
             continue;
         }
-        if (unsynced)
-            wake.wait_until(lock, syncBy, hasWork);
-        else
-            wake.wait(lock, hasWork);
+        if (!BatchDue(lock, syncBy))
+            continue;
         if (stop)
             break;
-        if (pending.empty() && !session && forgetsAsked == forgetsDone && touches.empty() && moves.empty())
-            continue; // only snapshots to let go, or the log to sync
         const bool forget = forgetsAsked != forgetsDone;
         const int forgets = forgetsAsked;
+        const Clock::time_point saved = pending.empty() ? Clock::now() : firstSave;
         inflight.swap(pending);
         inflightForgets = forgets;
         const std::optional<TSessionRow> row = std::exchange(session, std::nullopt);
@@ -84,8 +86,9 @@ void LessonStore::Impl::Run()
         if (fault.isEmpty()) {
             forgetsDone = forgets;
             done.swap(inflight);
-            if (!unsynced)
-                syncBy = Clock::now() + SyncDelay;
+            // Synced within SyncDelay of the oldest save the batch holds.
+            const Clock::time_point due = saved + SyncDelay;
+            syncBy = unsynced ? std::min(syncBy, due) : due;
             unsynced = true;
         } else {
             // Nothing more is written; what was not stays readable from memory.
@@ -97,6 +100,32 @@ void LessonStore::Impl::Run()
         if (broken)
             break;
     }
+}
+
+bool LessonStore::Impl::BatchDue(std::unique_lock<std::mutex> &lock, Clock::time_point syncBy)
+{
+    const bool others = session || forgetsAsked != forgetsDone || !touches.empty() || !moves.empty();
+    if (!stop && !others && !pending.empty() && !syncAsked) {
+        // Strokes alone wait for the board to rest, within their bound.
+        const Clock::time_point writeBy = std::min(lastSave + BoardRest, firstSave + WriteWithin);
+        if (Clock::now() >= writeBy)
+            return true;
+        wake.wait_until(lock, unsynced ? std::min(writeBy, syncBy) : writeBy, [this] {
+            return stop || syncAsked || session || forgetsAsked != forgetsDone || !touches.empty() || !moves.empty();
+        });
+        return false;
+    }
+    if (stop || others || !pending.empty())
+        return true;
+    const auto hasWork = [this] {
+        return stop || !pending.empty() || session || forgetsAsked != forgetsDone || !released.empty()
+               || !touches.empty() || !moves.empty() || (unsynced && syncAsked);
+    };
+    if (unsynced)
+        wake.wait_until(lock, syncBy, hasWork);
+    else
+        wake.wait(lock, hasWork);
+    return false;
 }
 
 bool LessonStore::Impl::Sync(std::unique_lock<std::mutex> &lock)

@@ -27,6 +27,8 @@ struct Board {
         b.PWResize();
         b.SetSrcBitmap(SharedPhoto());
         b.ZoomPosSet();
+        // The picture shows and the event loop runs before the first press.
+        QCoreApplication::processEvents();
     }
 };
 
@@ -78,30 +80,33 @@ void BM_CommitMarkerStroke(benchmark::State &state)
 }
 BENCHMARK(BM_CommitMarkerStroke)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
-// The reference: stroking the same path once into a transparent layer of the picture's size.
+// The reference: the same stroke stroked once into a transparent layer of
+// the picture's size, as the board records it: its path in picture pixels,
+// smoothed as the renderer smooths it, and its width in picture pixels (with
+// widths as seen on the screen, the pen's width over the zoom it was drawn
+// at: about 67 at the fit zoom of 0.3, not the pen's 20).
 void BM_BareStrokeIntoLayer(benchmark::State &state)
 {
     Board f;
-    const QVector<QPointF> pts = Walk(200, 7);
+    f.b.SetCrPen(Marker);
+    Stroke(f.b, Walk(200, 7));
     TPathData path;
-    for (int i = 0; i < pts.size(); ++i) {
-        const QPointF q = f.b.ScreenToPicture(pts[i]);
-        if (i == 0)
-            path.MoveTo(q);
-        else
-            path.LineTo(q);
-    }
+    const TPWMenuItem pen = f.b.PWRecArray().RecPath(f.b.PWRecArray().p, path);
+    if (f.b.RenderStyle().Smoothing)
+        PathSmooth(path);
     const QPainterPath pp = path.toPainterPath();
+    const Single opacity = f.b.MKOpacity();
     QImage layer = NewBitmap(PicW, PicH);
     for (auto _ : state) {
         QPainter p(&layer);
         PreparePainter(p);
-        p.setPen(StrokePen(Marker.PenColor, Marker.PenThickness, sdSolid, true));
-        p.setOpacity(0.4);
+        p.setPen(StrokePen(pen.PenColor, pen.PenThickness, sdSolid, true));
+        p.setOpacity(opacity);
         p.drawPath(pp);
         p.end();
         benchmark::DoNotOptimize(layer.constBits());
     }
+    state.counters["width_px"] = pen.PenThickness;
 }
 BENCHMARK(BM_BareStrokeIntoLayer)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 

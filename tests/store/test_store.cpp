@@ -8,13 +8,16 @@
 #include "store/HistoryCodec.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +122,39 @@ private slots:
         CompareHistories(picture, grown);
         QVERIFY(!s.store->Load(QStringLiteral("p:2:y"), none));
         QCOMPARE(Sql(Db(), "PRAGMA integrity_check"), QStringLiteral("ok;"));
+    }
+
+    // Strokes are written when the board rests, but a board that never rests
+    // must not keep them from the file: while strokes keep coming, earlier
+    // ones reach it, and the last reach it without a Flush or a close. What
+    // another program reads from the file is what a crash would leave.
+    void strokesReachTheFileWhileTheBoardNeverRests()
+    {
+        TOpened s(Db());
+        const auto inFile = [this] {
+            return Sql(Db(), "SELECT count(*) FROM records r JOIN histories h ON h.id = r.hid WHERE h.key = 'board'")
+                .chopped(1)
+                .toInt();
+        };
+        // Another program watches the file while the board saves without a pause.
+        std::atomic<bool> seen = false, done = false;
+        std::thread watcher([&] {
+            while (!done && !seen)
+                seen = inFile() > 0;
+        });
+        TPWRecArray h;
+        h.RecInit();
+        const QDeadlineTimer giveUp(60000);
+        while (!seen && !giveUp.hasExpired()) {
+            if (h.c < 2000) // then the same history again: a board as busy, less to write
+                h.RecAddLine(MakeMenuItem(pwPn, 0xFF000000u + quint32(h.c + 1), 4), Walk(20, float(h.c), 3));
+            s.store->Save(BoardKey(), h);
+        }
+        done = true;
+        watcher.join();
+        QVERIFY2(seen, "no stroke was written while strokes kept coming");
+        QTRY_COMPARE_WITH_TIMEOUT(inFile(), h.c + 1, 30000);
+        QCOMPARE(s.problems.count(), 0);
     }
 
     void changesAnywhereInALongHistoryAreKept()
