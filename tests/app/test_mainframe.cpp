@@ -668,7 +668,7 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("jpeg") << 1 << ".jpg";
+        QTest::newRow("jpeg") << 1 << ".jpeg"; // the name already names its format
         QTest::newRow("png") << 2 << ".png";
         QTest::newRow("bmp") << 3 << ".bmp";
         QTest::newRow("tga") << 4 << ".tga";
