@@ -75,6 +75,9 @@ struct Job {
     std::vector<Single> levels;
     std::vector<int> seg;
     std::vector<Single> widths;
+    // The first curved points of the path are joined by the smoothing's
+    // curves (none: by straight lines); the arrow heads after them are not.
+    int curved = 0;
 
     // The pressure of the segment ending at point i.
     Single Level(int i) const { return (levels[size_t(i - 1)] + levels[size_t(i)]) / 2; }
@@ -100,7 +103,7 @@ void Job::Pen(const TPWMenuItem &menu, const TPathData &path, Single opacity) co
     p.setBrush(Qt::NoBrush);
     p.setOpacity(opacity);
     // One path: its own overlaps blend once.
-    p.drawPath(path.toPainterPath());
+    p.drawPath(curved > 0 ? SmoothPainterPath(path, curved) : path.toPainterPath());
 }
 
 void Job::PressurePen(const TPWMenuItem &menu, const TPathData &path, Single opacity) const
@@ -256,7 +259,7 @@ Single PressureBrushWidth(Single w, Single level)
 
 namespace {
 // How far a straight piece may stray from the curve it stands for, in pixels.
-constexpr double CurveTolerance = 0.2;
+constexpr double CurveTolerance = 0.1;
 // More pieces than this per segment would only cost time.
 constexpr int MaxPieces = 64;
 
@@ -264,10 +267,15 @@ double Distance(const QPointF &a, const QPointF &b) { return std::hypot(b.x() - 
 bool Finite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 } // namespace
 
-void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::vector<Single> *at)
+TCurve CurveOf(const TPathData &path, int i, int count)
 {
-    const int n = path.Count();
-    const QPointF p1 = path.at(i).pt, p2 = path.at(i + 1).pt;
+    const int n = count < 0 ? path.Count() : std::min(count, path.Count());
+    TCurve c;
+    c.p1 = path.at(i).pt;
+    c.p2 = path.at(i + 1).pt;
+    c.c1 = c.p1;
+    c.c2 = c.p2;
+    const QPointF p1 = c.p1, p2 = c.p2;
     const double d12 = Distance(p1, p2);
     const bool before = i > 0 && path.at(i).kind == TPathData::Line;
     const bool after = i + 2 < n && path.at(i + 2).kind == TPathData::Line;
@@ -275,14 +283,11 @@ void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::
     QPointF p3 = after ? path.at(i + 2).pt : p2;
     double d01 = Distance(p0, p1), d23 = Distance(p2, p3);
     if (!(d12 > 0) || !std::isfinite(d12) || !Finite(p0) || !Finite(p3) || !std::isfinite(d01)
-        || !std::isfinite(d23)) {
-        out.push_back(p2);
-        if (at)
-            at->push_back(1);
-        return;
-    }
+        || !std::isfinite(d23))
+        return c;
     // The curve never leaves the box of the points it is made from: the ink
     // stays where the pen went, and a stroke's area is that of its points.
+    // (A Bezier curve lies within its control points.)
     double left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
     double top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
     const auto include = [&](const QPointF &p) {
@@ -310,25 +315,64 @@ void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::
     const double t01 = std::sqrt(d01), t12 = std::sqrt(d12), t23 = std::sqrt(d23);
     const QPointF m1 = t12 * ((p1 - p0) / t01 - (p2 - p0) / (t01 + t12) + (p2 - p1) / t12);
     const QPointF m2 = t12 * ((p2 - p1) / t12 - (p3 - p1) / (t12 + t23) + (p3 - p2) / t23);
-    // A piece of parameter length h strays from the curve by at most
-    // |P''| h^2 / 8; P'' of a cubic is largest at an end.
-    const QPointF a0 = 6 * (p2 - p1) - 4 * m1 - 2 * m2, a1 = -6 * (p2 - p1) + 2 * m1 + 4 * m2;
-    const double bend = std::max(std::hypot(a0.x(), a0.y()), std::hypot(a1.x(), a1.y()));
-    int k = 1;
+    const auto inBox = [&](const QPointF &q) {
+        return QPointF(std::clamp(q.x(), left, right), std::clamp(q.y(), top, bottom));
+    };
+    c.c1 = inBox(p1 + m1 / 3);
+    c.c2 = inBox(p2 - m2 / 3);
+    // A piece of parameter length h strays from the curve by at most about
+    // |B''| h^2 / 8 across the chord; B'' of a cubic is largest at an end.
+    // Pieces shorter than two pixels would show nothing more.
+    const QPointF a0 = 6 * (p1 - 2 * c.c1 + c.c2), a1 = 6 * (c.c1 - 2 * c.c2 + p2);
+    const QPointF u = (p2 - p1) / d12;
+    const double bend = std::max(std::abs(u.x() * a0.y() - u.y() * a0.x()), std::abs(u.x() * a1.y() - u.y() * a1.x()));
     if (std::isfinite(bend) && bend > 8 * CurveTolerance) {
-        k = int(std::ceil(std::sqrt(bend / (8 * CurveTolerance))));
-        k = std::clamp(k, 1, std::clamp(int(d12), 1, MaxPieces));
+        c.pieces = int(std::ceil(std::sqrt(bend / (8 * CurveTolerance))));
+        c.pieces = std::clamp(c.pieces, 1, std::clamp(int(d12 / 2), 1, MaxPieces));
     }
+    return c;
+}
+
+void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::vector<Single> *at)
+{
+    const TCurve c = CurveOf(path, i);
+    const int k = c.pieces;
     for (int j = 1; j < k; ++j) {
-        const double s = double(j) / k, s2 = s * s, s3 = s2 * s;
-        const QPointF q = (2 * s3 - 3 * s2 + 1) * p1 + (s3 - 2 * s2 + s) * m1 + (3 * s2 - 2 * s3) * p2 + (s3 - s2) * m2;
-        out.emplace_back(std::clamp(q.x(), left, right), std::clamp(q.y(), top, bottom));
+        const double s = double(j) / k, r = 1 - s;
+        out.push_back(r * r * r * c.p1 + 3 * r * r * s * c.c1 + 3 * r * s * s * c.c2 + s * s * s * c.p2);
         if (at)
             at->push_back(Single(s));
     }
-    out.push_back(p2);
+    out.push_back(c.p2);
     if (at)
         at->push_back(1);
+}
+
+QPainterPath SmoothPainterPath(const TPathData &path, int count)
+{
+    const int n = path.Count(), nc = std::min(count, n);
+    QPainterPath pp;
+    pp.reserve(n);
+    QPointF start;
+    bool degenerate = true; // the figure so far is a single point
+    for (int i = 0; i < n; ++i) {
+        const QPointF &q = path.at(i).pt;
+        if (i == 0 || path.at(i).kind == TPathData::Move) {
+            pp.moveTo(q);
+            start = q;
+            degenerate = true;
+            continue;
+        }
+        const TCurve c = i < nc ? CurveOf(path, i - 1, nc) : TCurve();
+        if (c.pieces > 1)
+            pp.cubicTo(c.c1, c.c2, c.p2);
+        else if (q != start || !degenerate)
+            pp.lineTo(q);
+        else // a click: Qt's stroker drops a figure of no length, a dot must stay
+            pp.lineTo(DotEnd(q));
+        degenerate = false;
+    }
+    return pp;
 }
 
 void PathSmooth(TPathData &path, TCurveMap *map)
@@ -479,7 +523,7 @@ QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPat
     const TPWPenType k = menu.PenType;
     const int nc = path.Count(); // the points as captured
     const bool pressed = k != pwEr && nc > 0 && pressure.size() == nc;
-    Job job{layer, scratch, style, R, {}, {}, {}};
+    Job job{layer, scratch, style, R, {}, {}, {}, 0};
     if ((k == pwFuPn || k == pwFuMk) && !pressed) {
         // The brush follows the speed between the captured points.
         const Single w = StrokeThickness(menu);
@@ -488,8 +532,13 @@ QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPat
         for (int i = 0; i + 1 < nc; ++i)
             job.widths.push_back(BrushWidth(w, path.at(i).pt, path.at(i + 1).pt, press));
     }
+    // A plain line is stroked along the curves themselves, as cheap to draw
+    // as the straight path; the others are drawn piece by piece.
+    const bool plain = !pressed && (k == pwPn || k == pwMk || (k >= pwArPn0 && k <= pwArMk1));
+    if (style.Smoothing && plain)
+        job.curved = nc;
     TCurveMap map;
-    if (style.Smoothing && k != pwEr) {
+    if (style.Smoothing && k != pwEr && !plain) {
         PathSmooth(path, &map);
     } else {
         map.seg.reserve(size_t(nc));

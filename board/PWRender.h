@@ -6,6 +6,7 @@
 #include "board/PWRec.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QStringList>
@@ -42,6 +43,16 @@ struct TCurveMap {
 // fraction of the way along the segment. The curve depends on points i - 1
 // to i + 2 only, so a segment is final once the point after it is known.
 void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::vector<Single> *at = nullptr);
+// That curve as a cubic Bezier from p1 to p2, and how many straight pieces
+// stand for it (1: a straight line). Only the first count points of path
+// (all if negative) are its neighbours.
+struct TCurve {
+    QPointF p1, c1, c2, p2;
+    int pieces = 1;
+};
+TCurve CurveOf(const TPathData &path, int i, int count = -1);
+// The first count points of path joined by those curves, the rest by lines.
+QPainterPath SmoothPainterPath(const TPathData &path, int count);
 // Rounds the path between its points; it still passes through every one of
 // them. map, if given, tells where the new points lie on the old path.
 void PathSmooth(TPathData &path, TCurveMap *map = nullptr);

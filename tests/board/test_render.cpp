@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 
 namespace {
 TPathData Path(const QVector<QPointF> &pts)
@@ -126,8 +127,10 @@ QImage DrawStroke(TPWImage &b, const QVector<QPointF> &pts)
     return preview;
 }
 
-// How far two images of one size are apart: the largest difference of a
-// channel, and the number of pixels where it is more than anti-aliasing.
+// How far two images of one size are apart beyond anti-aliasing: the
+// pixels of either that differ by more than 96 in a channel from every pixel
+// around the same place in the other (a curve drawn along another path of
+// the same shape may stray by a fraction of a pixel), and by how much at most.
 struct Difference {
     int largest = 0;
     int pixels = 0;
@@ -136,12 +139,25 @@ Difference Compare(const QImage &a0, const QImage &b0)
 {
     const QImage a = a0.convertToFormat(QImage::Format_ARGB32), b = b0.convertToFormat(QImage::Format_ARGB32);
     Difference d;
+    const auto distance = [](const QImage &u, int x, int y, const QImage &v) {
+        const uchar *p = u.constScanLine(y) + 4 * x;
+        int best = 255;
+        for (int yy = qMax(y - 1, 0); yy <= qMin(y + 1, v.height() - 1); ++yy)
+            for (int xx = qMax(x - 1, 0); xx <= qMin(x + 1, v.width() - 1); ++xx) {
+                const uchar *q = v.constScanLine(yy) + 4 * xx;
+                int m = 0;
+                for (int c = 0; c < 4; ++c)
+                    m = qMax(m, qAbs(int(p[c]) - int(q[c])));
+                best = qMin(best, m);
+            }
+        return best;
+    };
     for (int y = 0; y < a.height(); ++y) {
         const uchar *p = a.constScanLine(y), *q = b.constScanLine(y);
         for (int x = 0; x < a.width(); ++x) {
-            int m = 0;
-            for (int c = 0; c < 4; ++c)
-                m = qMax(m, qAbs(int(p[4 * x + c]) - int(q[4 * x + c])));
+            if (std::memcmp(p + 4 * x, q + 4 * x, 4) == 0)
+                continue;
+            const int m = qMax(distance(a, x, y, b), distance(b, x, y, a));
             d.largest = qMax(d.largest, m);
             d.pixels += m > 96;
         }
