@@ -1188,10 +1188,14 @@ def journey_quickink(app):
     check(30 <= min(gaps) and max(gaps) <= 60, f"the moves are 30 to 60 pixels apart ({min(gaps):.0f} to {max(gaps):.0f})")
     app.xdo("mousemove", *points[0])
     time.sleep(0.1)
-    # No pause between the moves: they come as fast as xdotool starts, a few
-    # milliseconds apart, as a board reports a quick pen.
+    # The moves come as a 60 Hz board reports a quick pen: one every 16 ms at
+    # the most (as fast as xdotool starts, when that is slower), and no sooner,
+    # so that Qt does not merge moves that queue up on a busy machine.
     app.xdo("mousedown", 1)
+    tick = time.monotonic()
     for x, y in points[1:]:
+        tick += 0.016
+        time.sleep(max(0.0, tick - time.monotonic()))
         app.xdo("mousemove", x, y)
     app.xdo("mouseup", 1)
     app.settle()
