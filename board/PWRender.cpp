@@ -145,7 +145,7 @@ void Job::Rainbow(const TPWMenuItem &menu, const TPathData &path, Single opacity
         // Each captured segment is a line of its own: its dashes begin anew.
         double along = 0;
         for (int i = 0; i + 1 < path.Count(); ++i) {
-            const int s = seg[size_t(i + 1)];
+            const int s = seg[size_t(i) + 1];
             if (s != seg[size_t(i)])
                 along = 0;
             const Single t = levels.empty() ? w : w * PressureScale(Level(i + 1));
@@ -174,7 +174,7 @@ void Job::Brush(const TPWMenuItem &menu, const TPathData &path, Single opacity, 
         BeginScratch(p, scratch, layer.size(), R, Qt::transparent);
         double along = 0;
         for (int i = 0; i + 1 < path.Count(); ++i) {
-            const int s = seg[size_t(i + 1)];
+            const int s = seg[size_t(i) + 1];
             if (s != seg[size_t(i)])
                 along = 0;
             const Single t = !levels.empty() ? PressureBrushWidth(w, Level(i + 1))
@@ -515,6 +515,39 @@ QRect RecordBounds(const TPWMenuItem &menu, const TPathData &path, const QRect &
     return GrownRect(path.GetBounds(), margin) & layer;
 }
 
+namespace {
+// Where the points of a path drawn as captured lie on it.
+void StraightMap(const TPathData &path, TCurveMap &map)
+{
+    const int nc = path.Count();
+    map.seg.reserve(size_t(nc));
+    map.t.reserve(size_t(nc));
+    map.node.reserve(size_t(nc));
+    for (int i = 0; i < nc; ++i) {
+        const bool starts = i == 0 || path.at(i).kind == TPathData::Move;
+        map.seg.push_back(starts ? i : i - 1);
+        map.t.push_back(starts ? 0 : 1);
+        map.node.push_back(i);
+    }
+}
+
+// The pressure at each point of a path as drawn, 0..1: between two captured
+// points it goes from the one's to the other's.
+std::vector<Single> PathLevels(const std::vector<int> &seg, const std::vector<Single> &t, const TPressure &pressure)
+{
+    std::vector<Single> levels;
+    levels.reserve(seg.size() + 7);
+    const int nc = int(pressure.size());
+    for (size_t j = 0; j < seg.size(); ++j) {
+        const int s = seg[j];
+        const Single a = Single(pressure[s]) / PressureFull;
+        const Single b = s + 1 < nc ? Single(pressure[s + 1]) / PressureFull : a;
+        levels.push_back(a + (b - a) * t[j]);
+    }
+    return levels;
+}
+} // namespace
+
 QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPathData &path, const TRenderStyle &style,
                    const TRenderOptions &options, const TPressure &pressure)
 {
@@ -538,31 +571,14 @@ QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPat
     if (style.Smoothing && plain)
         job.curved = nc;
     TCurveMap map;
-    if (style.Smoothing && k != pwEr && !plain) {
+    if (style.Smoothing && k != pwEr && !plain)
         PathSmooth(path, &map);
-    } else {
-        map.seg.reserve(size_t(nc));
-        map.t.reserve(size_t(nc));
-        map.node.reserve(size_t(nc));
-        for (int i = 0; i < nc; ++i) {
-            const bool starts = i == 0 || path.at(i).kind == TPathData::Move;
-            map.seg.push_back(starts ? i : i - 1);
-            map.t.push_back(starts ? 0 : 1);
-            map.node.push_back(i);
-        }
-    }
+    else
+        StraightMap(path, map);
     const int n = path.Count(); // the points as drawn
     job.seg = std::move(map.seg);
-    if (pressed) {
-        // Between two captured points the pressure goes from the one's to the other's.
-        job.levels.reserve(size_t(n) + 7);
-        for (int j = 0; j < n; ++j) {
-            const int s = job.seg[size_t(j)];
-            const Single a = Single(pressure[s]) / PressureFull;
-            const Single b = s + 1 < nc ? Single(pressure[s + 1]) / PressureFull : a;
-            job.levels.push_back(a + (b - a) * map.t[size_t(j)]);
-        }
-    }
+    if (pressed)
+        job.levels = PathLevels(job.seg, map.t, pressure);
     // The arrow heads point as they would on the path as captured.
     const int endRef = nc > 0 ? map.node[size_t(qMax(nc - 11, 0))] : -1;
     const auto startRef = [&] {
