@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QEventPoint;
 class QTouchEvent;
@@ -272,12 +273,14 @@ private:
     }
     void StrokeBegin(const QPointF &pt);
     void LassoEnd();
-    // The speed-sensitive brush's width for the preview's segment a-b.
-    Single BrushWidth(Single w, const QPointF &a, const QPointF &b) { return ::BrushWidth(w, a, b, m_lastPress); }
 
     // The live preview.
     void PreviewPath(Single opacity);
-    void PreviewBrush(Single opacity, bool numbered);
+    // Puts the pieces of the preview's segment ending at point i of
+    // GrPathData into m_prvPieces and m_prvAt, smoothed as the stroke will be.
+    void PreviewPieces(int i, bool smooth);
+    // Draws those pieces; length is the length drawn before them, for dashes.
+    void PreviewDrawPieces(QPainter &p, int i, Single w, double &length);
     void PreviewLasso();
     QRectF PreviewRect() const;
 
@@ -337,7 +340,16 @@ private:
     // Live preview state: the stroke so far drawn opaque in control
     // coordinates, so each move only draws its newest segment.
     QImage m_prvBitmap;
-    int m_prvDrawn = 0; // points of GrPathData already in m_prvBitmap
+    int m_prvDrawn = 0; // points of GrPathData whose segments up to them are final in m_prvBitmap
+    // The last segment of a smoothed stroke bends with the next point: it is
+    // drawn over the trail until then, and this is what it covers.
+    QImage m_prvTailSave;
+    QRect m_prvTailPixels; // where m_prvTailSave lies in m_prvBitmap, in its pixels
+    QRect m_prvTailArea; // the same in control coordinates, grown to whole pixels
+    std::vector<QPointF> m_prvPieces; // the pieces of one segment as drawn, after its first point
+    std::vector<Single> m_prvAt; // how far along the segment each piece ends
+    std::vector<Single> m_prvWidths; // the brush's width of each captured segment, picture pixels
+    Single m_prvPress = 1024; // the brush's pressure after the last of them
     mutable int m_prvBoundsCount = 0; // points of GrPathData within m_prvLo..m_prvHi
     mutable QPointF m_prvLo, m_prvHi;
     double m_prvDashLength = 0; // length drawn so far, for continuous dashes
@@ -355,7 +367,6 @@ private:
         if (m_trail.isActive())
             m_trail.end();
     }
-    Single m_lastPress = 1024; // the preview brush's pressure
     QVector<int> m_fuCountsAtDown; // the stroke counters before the stroke took its number
     Single m_strokeWidth = 0; // the stroke's width in picture pixels, fixed when it begins
     bool m_outside = false; // the pointer left the board while pressed

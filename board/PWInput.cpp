@@ -55,7 +55,6 @@ void TPWImage::PWMouseDown(Single X, Single Y)
     m_pressure.clear();
     if (m_inputLevel >= 0 && IsDrawingPen(FCrPen.PenType) && FCrPen.PenType != pwEr)
         m_pressure.push_back(PressureLevel(m_inputLevel));
-    m_lastPress = 1024;
     // With widths as seen on the screen the stroke is as wide on the screen
     // as its pen at the zoom of this moment; its record keeps that width in
     // picture pixels, so replays at any zoom draw the same.
@@ -74,6 +73,10 @@ void TPWImage::PWMouseDown(Single X, Single Y)
         m_prvBitmap.fill(0);
     }
     m_prvDrawn = 1;
+    m_prvTailSave = QImage();
+    m_prvTailPixels = m_prvTailArea = QRect();
+    m_prvWidths.clear();
+    m_prvPress = 1024;
     m_prvBoundsCount = 0;
     m_prvDashLength = 0;
     m_prvArea = QRect();

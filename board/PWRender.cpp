@@ -63,12 +63,21 @@ void ApplyEraserMask(QImage &layer, const QImage &mask, const QRect &R)
 // One record being drawn: where, in what style, and the area it may touch.
 // levels: the pressure at each point of the path as drawn (arrow heads
 // included), 0..1; empty for a stroke without pressure.
+// seg: for each point of the path as drawn, the captured segment the piece
+// ending at it belongs to: rainbow colours and brush widths change at
+// captured points, however finely smoothing divides the way between them.
+// widths: the speed brush's width of each captured segment.
 struct Job {
     QImage &layer;
     QImage &scratch;
     const TRenderStyle &style;
     QRect R;
     std::vector<Single> levels;
+    std::vector<int> seg;
+    std::vector<Single> widths;
+    // The first curved points of the path are joined by the smoothing's
+    // curves (none: by straight lines); the arrow heads after them are not.
+    int curved = 0;
 
     // The pressure of the segment ending at point i.
     Single Level(int i) const { return (levels[size_t(i - 1)] + levels[size_t(i)]) / 2; }
@@ -94,7 +103,7 @@ void Job::Pen(const TPWMenuItem &menu, const TPathData &path, Single opacity) co
     p.setBrush(Qt::NoBrush);
     p.setOpacity(opacity);
     // One path: its own overlaps blend once.
-    p.drawPath(path.toPainterPath());
+    p.drawPath(curved > 0 ? SmoothPainterPath(path, curved) : path.toPainterPath());
 }
 
 void Job::PressurePen(const TPWMenuItem &menu, const TPathData &path, Single opacity) const
@@ -133,10 +142,20 @@ void Job::Rainbow(const TPWMenuItem &menu, const TPathData &path, Single opacity
     {
         QPainter p;
         BeginScratch(p, scratch, layer.size(), R, Qt::transparent);
+        // Each captured segment is a line of its own: its dashes begin anew.
+        double along = 0;
         for (int i = 0; i + 1 < path.Count(); ++i) {
+            const int s = seg[size_t(i) + 1];
+            if (s != seg[size_t(i)])
+                along = 0;
             const Single t = levels.empty() ? w : w * PressureScale(Level(i + 1));
-            p.setPen(SegmentPen(RbColors[i % 7], t, menu.PenDash));
-            DrawLineOrDot(p, path.at(i).pt, path.at(i + 1).pt);
+            QPen pen = SegmentPen(RbColors[s % 7], t, menu.PenDash);
+            if (menu.PenDash != sdSolid && t > 0)
+                pen.setDashOffset(along / double(t));
+            p.setPen(pen);
+            const QPointF a = path.at(i).pt, b = path.at(i + 1).pt;
+            DrawLineOrDot(p, a, b);
+            along += std::hypot(b.x() - a.x(), b.y() - a.y());
         }
     }
     // Only R of the scratch layer holds anything; the rest would blend as nothing.
@@ -153,14 +172,26 @@ void Job::Brush(const TPWMenuItem &menu, const TPathData &path, Single opacity, 
     {
         QPainter p;
         BeginScratch(p, scratch, layer.size(), R, Qt::transparent);
-        Single press = 1024;
+        double along = 0;
         for (int i = 0; i + 1 < path.Count(); ++i) {
-            const Single t = levels.empty() ? BrushWidth(w, path.at(i).pt, path.at(i + 1).pt, press)
-                                            : PressureBrushWidth(w, Level(i + 1));
-            if (t <= 0)
+            const int s = seg[size_t(i) + 1];
+            if (s != seg[size_t(i)])
+                along = 0;
+            const Single t = !levels.empty() ? PressureBrushWidth(w, Level(i + 1))
+                             : widths.empty() ? 0
+                                              : widths[std::min(size_t(s), widths.size() - 1)];
+            const QPointF a = path.at(i).pt, b = path.at(i + 1).pt;
+            const double piece = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (t <= 0) {
+                along += piece;
                 continue;
-            p.setPen(SegmentPen(color, t, menu.PenDash));
-            DrawLineOrDot(p, path.at(i).pt, path.at(i + 1).pt);
+            }
+            QPen pen = SegmentPen(color, t, menu.PenDash);
+            if (menu.PenDash != sdSolid)
+                pen.setDashOffset(along / double(t));
+            p.setPen(pen);
+            DrawLineOrDot(p, a, b);
+            along += piece;
         }
     }
     QPainter p(&layer);
@@ -228,20 +259,166 @@ Single PressureBrushWidth(Single w, Single level)
 
 // ---- geometry helpers ----------------------------------------------------------
 
-void PathSmooth(TPathData &path)
+namespace {
+// How far a straight piece may stray from the curve it stands for, in pixels.
+constexpr double CurveTolerance = 0.1;
+// More pieces than this per segment would only cost time.
+constexpr int MaxPieces = 64;
+
+double Distance(const QPointF &a, const QPointF &b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); }
+bool Finite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+} // namespace
+
+TCurve CurveOf(const TPathData &path, int i, int count)
+{
+    const int n = count < 0 ? path.Count() : std::min(count, path.Count());
+    TCurve c;
+    c.p1 = path.at(i).pt;
+    c.p2 = path.at(i + 1).pt;
+    c.c1 = c.p1;
+    c.c2 = c.p2;
+    const QPointF p1 = c.p1, p2 = c.p2;
+    const double d12 = Distance(p1, p2);
+    const bool before = i > 0 && path.at(i).kind == TPathData::Line;
+    const bool after = i + 2 < n && path.at(i + 2).kind == TPathData::Line;
+    QPointF p0 = before ? path.at(i - 1).pt : p1;
+    QPointF p3 = after ? path.at(i + 2).pt : p2;
+    double d01 = Distance(p0, p1), d23 = Distance(p2, p3);
+    if (!(d12 > 0) || !std::isfinite(d12) || !Finite(p0) || !Finite(p3) || !std::isfinite(d01)
+        || !std::isfinite(d23))
+        return c;
+    // The curve never leaves the box of the points it is made from: the ink
+    // stays where the pen went, and a stroke's area is that of its points.
+    // (A Bezier curve lies within its control points.)
+    double left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
+    double top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
+    const auto include = [&](const QPointF &p) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    };
+    // At an end of the stroke, or beside a point captured twice, the curve
+    // heads straight for its neighbour.
+    if (d01 > 0)
+        include(p0);
+    else {
+        p0 = 2 * p1 - p2;
+        d01 = d12;
+    }
+    if (d23 > 0)
+        include(p3);
+    else {
+        p3 = 2 * p2 - p1;
+        d23 = d12;
+    }
+    // Centripetal knots (the square root of the distances): the curve
+    // neither loops nor overshoots at a sharp turn, as a W's peaks are.
+    const double t01 = std::sqrt(d01), t12 = std::sqrt(d12), t23 = std::sqrt(d23);
+    const QPointF m1 = t12 * ((p1 - p0) / t01 - (p2 - p0) / (t01 + t12) + (p2 - p1) / t12);
+    const QPointF m2 = t12 * ((p2 - p1) / t12 - (p3 - p1) / (t12 + t23) + (p3 - p2) / t23);
+    const auto inBox = [&](const QPointF &q) {
+        return QPointF(std::clamp(q.x(), left, right), std::clamp(q.y(), top, bottom));
+    };
+    c.c1 = inBox(p1 + m1 / 3);
+    c.c2 = inBox(p2 - m2 / 3);
+    // A piece of parameter length h strays from the curve by at most about
+    // |B''| h^2 / 8 across the chord; B'' of a cubic is largest at an end.
+    // Pieces shorter than two pixels would show nothing more.
+    const QPointF a0 = 6 * (p1 - 2 * c.c1 + c.c2), a1 = 6 * (c.c1 - 2 * c.c2 + p2);
+    const QPointF u = (p2 - p1) / d12;
+    const double bend = std::max(std::abs(u.x() * a0.y() - u.y() * a0.x()), std::abs(u.x() * a1.y() - u.y() * a1.x()));
+    if (std::isfinite(bend) && bend > 8 * CurveTolerance) {
+        c.pieces = int(std::ceil(std::sqrt(bend / (8 * CurveTolerance))));
+        c.pieces = std::clamp(c.pieces, 1, std::clamp(int(d12 / 2), 1, MaxPieces));
+    }
+    return c;
+}
+
+void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::vector<Single> *at)
+{
+    const TCurve c = CurveOf(path, i);
+    const int k = c.pieces;
+    for (int j = 1; j < k; ++j) {
+        const double s = double(j) / k, r = 1 - s;
+        out.push_back(r * r * r * c.p1 + 3 * r * r * s * c.c1 + 3 * r * s * s * c.c2 + s * s * s * c.p2);
+        if (at)
+            at->push_back(Single(s));
+    }
+    out.push_back(c.p2);
+    if (at)
+        at->push_back(1);
+}
+
+QPainterPath SmoothPainterPath(const TPathData &path, int count)
+{
+    const int n = path.Count(), nc = std::min(count, n);
+    QPainterPath pp;
+    pp.reserve(n);
+    QPointF start;
+    bool degenerate = true; // the figure so far is a single point
+    for (int i = 0; i < n; ++i) {
+        const QPointF &q = path.at(i).pt;
+        if (i == 0 || path.at(i).kind == TPathData::Move) {
+            pp.moveTo(q);
+            start = q;
+            degenerate = true;
+            continue;
+        }
+        const TCurve c = i < nc ? CurveOf(path, i - 1, nc) : TCurve();
+        if (c.pieces > 1)
+            pp.cubicTo(c.c1, c.c2, c.p2);
+        else if (q != start || !degenerate)
+            pp.lineTo(q);
+        else // a click: Qt's stroker drops a figure of no length, a dot must stay
+            pp.lineTo(DotEnd(q));
+        degenerate = false;
+    }
+    return pp;
+}
+
+void PathSmooth(TPathData &path, TCurveMap *map)
 {
     const int n = path.Count();
-    if (n <= 2)
-        return;
-    TPathData q = path;
-    path.Clear();
-    path.reserve(n);
-    path.MoveTo(q.at(0).pt);
-    for (int i = 1; i <= n - 2; ++i) {
-        const QPointF &a = q.at(i - 1).pt, &b = q.at(i + 1).pt;
-        path.LineTo(QPointF(Single((Single(a.x()) + Single(b.x())) / 2), Single((Single(a.y()) + Single(b.y())) / 2)));
+    if (map) {
+        map->seg.clear();
+        map->t.clear();
+        map->node.assign(size_t(n), 0);
     }
-    path.LineTo(q.at(n - 1).pt);
+    if (n < 1)
+        return;
+    TPathData q;
+    q.reserve(n * 4);
+    std::vector<QPointF> pts;
+    std::vector<Single> at;
+    const auto begin = [&](int i) {
+        q.MoveTo(path.at(i).pt);
+        if (map) {
+            map->seg.push_back(i);
+            map->t.push_back(0);
+            map->node[size_t(i)] = q.Count() - 1;
+        }
+    };
+    begin(0);
+    for (int i = 1; i < n; ++i) {
+        if (path.at(i).kind == TPathData::Move) {
+            begin(i);
+            continue;
+        }
+        pts.clear();
+        at.clear();
+        CurveSegment(path, i - 1, pts, map ? &at : nullptr);
+        for (size_t j = 0; j < pts.size(); ++j) {
+            q.LineTo(pts[j]);
+            if (map) {
+                map->seg.push_back(i - 1);
+                map->t.push_back(at[j]);
+            }
+        }
+        if (map)
+            map->node[size_t(i)] = q.Count() - 1;
+    }
+    path = std::move(q);
 }
 
 Single PointAngle(const QPointF &a, const QPointF &b)
@@ -269,29 +446,29 @@ void ArrowHeadPoints(const QPointF &tip, const QPointF &ref, Single w, Single s,
     B = QPointF(tip.x() + double(RoundEven(L * std::cos(d - a6))), tip.y() - double(RoundEven(L * std::sin(d - a6))));
 }
 
-void PathArrowEnd(TPathData &path, Single w, Single s)
+void PathArrowEnd(TPathData &path, Single w, Single s, int ref)
 {
     const int n = path.Count();
     if (n < 1)
         return;
     const QPointF tip = path.at(n - 1).pt;
-    const QPointF ref = path.at(qMax(n - 11, 0)).pt;
+    const QPointF from = path.at(ref >= 0 && ref < n ? ref : qMax(n - 11, 0)).pt;
     QPointF A, B;
-    ArrowHeadPoints(tip, ref, w, s, A, B);
+    ArrowHeadPoints(tip, from, w, s, A, B);
     path.LineTo(A);
     path.MoveTo(tip);
     path.LineTo(B);
 }
 
-void PathArrowStart(TPathData &path, Single w, Single s)
+void PathArrowStart(TPathData &path, Single w, Single s, int ref)
 {
     const int n = path.Count();
     if (n < 1)
         return;
     const QPointF tip = path.at(0).pt;
-    const QPointF ref = n > 10 ? path.at(10).pt : path.at(n - 1).pt;
+    const QPointF from = path.at(ref >= 0 && ref < n ? ref : n > 10 ? 10 : n - 1).pt;
     QPointF A, B;
-    ArrowHeadPoints(tip, ref, w, s, A, B);
+    ArrowHeadPoints(tip, from, w, s, A, B);
     path.MoveTo(tip);
     path.LineTo(A);
     path.MoveTo(tip);
@@ -349,21 +526,76 @@ QRect RecordBounds(const TPWMenuItem &menu, const TPathData &path, const QRect &
     return GrownRect(path.GetBounds(), margin) & layer;
 }
 
+namespace {
+// Where the points of a path drawn as captured lie on it.
+void StraightMap(const TPathData &path, TCurveMap &map)
+{
+    const int nc = path.Count();
+    map.seg.reserve(size_t(nc));
+    map.t.reserve(size_t(nc));
+    map.node.reserve(size_t(nc));
+    for (int i = 0; i < nc; ++i) {
+        const bool starts = i == 0 || path.at(i).kind == TPathData::Move;
+        map.seg.push_back(starts ? i : i - 1);
+        map.t.push_back(starts ? 0 : 1);
+        map.node.push_back(i);
+    }
+}
+
+// The pressure at each point of a path as drawn, 0..1: between two captured
+// points it goes from the one's to the other's.
+std::vector<Single> PathLevels(const std::vector<int> &seg, const std::vector<Single> &t, const TPressure &pressure)
+{
+    std::vector<Single> levels;
+    levels.reserve(seg.size() + 7);
+    const int nc = int(pressure.size());
+    for (size_t j = 0; j < seg.size(); ++j) {
+        const int s = seg[j];
+        const Single a = Single(pressure[s]) / PressureFull;
+        const Single b = s + 1 < nc ? Single(pressure[s + 1]) / PressureFull : a;
+        levels.push_back(a + (b - a) * t[j]);
+    }
+    return levels;
+}
+} // namespace
+
 QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPathData &path, const TRenderStyle &style,
                    const TRenderOptions &options, const TPressure &pressure)
 {
+    // The curve stays within the box of the points it passes through.
     const QRect R = RecordBounds(menu, path, QRect(0, 0, layer.width(), layer.height()), options);
     const TPWPenType k = menu.PenType;
-    if (style.Smoothing && k != pwEr)
-        PathSmooth(path); // keeps the number of points: each keeps its pressure
-    Job job{layer, scratch, style, R, {}};
-    const int n = path.Count();
-    const bool pressed = k != pwEr && n > 0 && pressure.size() == n;
-    if (pressed) {
-        job.levels.reserve(size_t(n) + 7);
-        for (quint16 level : pressure)
-            job.levels.push_back(Single(level) / PressureFull);
+    const int nc = path.Count(); // the points as captured
+    const bool pressed = k != pwEr && nc > 0 && pressure.size() == nc;
+    Job job{layer, scratch, style, R, {}, {}, {}, 0};
+    if ((k == pwFuPn || k == pwFuMk) && !pressed) {
+        // The brush follows the speed between the captured points.
+        const Single w = StrokeThickness(menu);
+        Single press = 1024;
+        job.widths.reserve(size_t(qMax(nc - 1, 0)));
+        for (int i = 0; i + 1 < nc; ++i)
+            job.widths.push_back(BrushWidth(w, path.at(i).pt, path.at(i + 1).pt, press));
     }
+    // A plain line is stroked along the curves themselves, as cheap to draw
+    // as the straight path; the others are drawn piece by piece.
+    const bool plain = !pressed && (k == pwPn || k == pwMk || (k >= pwArPn0 && k <= pwArMk1));
+    if (style.Smoothing && plain)
+        job.curved = nc;
+    TCurveMap map;
+    if (style.Smoothing && k != pwEr && !plain)
+        PathSmooth(path, &map);
+    else
+        StraightMap(path, map);
+    const int n = path.Count(); // the points as drawn
+    job.seg = std::move(map.seg);
+    if (pressed)
+        job.levels = PathLevels(job.seg, map.t, pressure);
+    // The arrow heads point as they would on the path as captured.
+    const int endRef = nc > 0 ? map.node[size_t(qMax(nc - 11, 0))] : -1;
+    const auto startRef = [&] {
+        const int raw = nc + 3 > 10 ? 10 : nc + 2; // on the captured path with its end's head
+        return raw < nc ? map.node[size_t(raw)] : n + raw - nc;
+    };
     const Single mk = options.MarkerOpacity;
     const Single arrow = options.ArrowSize;
     switch (k) {
@@ -374,7 +606,7 @@ QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPat
     case pwRbMk: job.Rainbow(menu, path, mk); break;
     case pwArPn0:
     case pwArMk0:
-        PathArrowEnd(path, menu.PenThickness, arrow);
+        PathArrowEnd(path, menu.PenThickness, arrow, endRef);
         // The barbs are as wide as the line where they start.
         if (pressed)
             job.levels.resize(size_t(path.Count()), job.levels[size_t(n - 1)]);
@@ -382,10 +614,11 @@ QRect RenderRecord(QImage &layer, QImage &scratch, const TPWMenuItem &menu, TPat
         break;
     case pwArPn1:
     case pwArMk1:
-        PathArrowEnd(path, menu.PenThickness, arrow);
+        PathArrowEnd(path, menu.PenThickness, arrow, endRef);
         if (pressed)
             job.levels.resize(size_t(path.Count()), job.levels[size_t(n - 1)]);
-        PathArrowStart(path, menu.PenThickness, arrow);
+        if (nc > 0)
+            PathArrowStart(path, menu.PenThickness, arrow, startRef());
         if (pressed)
             job.levels.resize(size_t(path.Count()), job.levels[0]);
         job.Pen(menu, path, k == pwArPn1 ? 1 : mk);

@@ -6,9 +6,11 @@
 #include "board/PWRec.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QStringList>
+#include <vector>
 
 class QPainter;
 
@@ -22,11 +24,45 @@ struct TRenderOptions {
     bool WholeLayer = false;
 };
 
-void PathSmooth(TPathData &path);
+// Where the points of a smoothed path lie on the stroke as captured.
+struct TCurveMap {
+    // For each point of the smoothed path: the captured segment (from
+    // captured point seg to seg + 1) the piece ending at it belongs to, and
+    // how far along that segment it lies, 0..1. A figure's first point has
+    // the segment it begins and 0.
+    std::vector<int> seg;
+    std::vector<Single> t;
+    // For each captured point, its index in the smoothed path.
+    std::vector<int> node;
+};
+
+// Appends to out the points of the curve from captured point i of path to
+// point i + 1, after point i: a centripetal Catmull-Rom curve through the
+// captured points, in as many straight pieces as its bend needs, the last
+// one ending on point i + 1 itself. at, if given, gets each point's
+// fraction of the way along the segment. The curve depends on points i - 1
+// to i + 2 only, so a segment is final once the point after it is known.
+void CurveSegment(const TPathData &path, int i, std::vector<QPointF> &out, std::vector<Single> *at = nullptr);
+// That curve as a cubic Bezier from p1 to p2, and how many straight pieces
+// stand for it (1: a straight line). Only the first count points of path
+// (all if negative) are its neighbours.
+struct TCurve {
+    QPointF p1, c1, c2, p2;
+    int pieces = 1;
+};
+TCurve CurveOf(const TPathData &path, int i, int count = -1);
+// The first count points of path joined by those curves, the rest by lines.
+QPainterPath SmoothPainterPath(const TPathData &path, int count);
+// Rounds the path between its points; it still passes through every one of
+// them. map, if given, tells where the new points lie on the old path.
+void PathSmooth(TPathData &path, TCurveMap *map = nullptr);
 Single PointAngle(const QPointF &a, const QPointF &b);
 void ArrowHeadPoints(const QPointF &tip, const QPointF &ref, Single w, Single s, QPointF &A, QPointF &B);
-void PathArrowEnd(TPathData &path, Single w, Single s);
-void PathArrowStart(TPathData &path, Single w, Single s);
+// The arrow heads point along the line from a reference point: by default
+// the tenth point from the tip, or the far end of a shorter path; ref,
+// when not negative, is the index of another one.
+void PathArrowEnd(TPathData &path, Single w, Single s, int ref = -1);
+void PathArrowStart(TPathData &path, Single w, Single s, int ref = -1);
 // The radius of a pen-order number's circle on a picture of that size: at
 // least the pen's half width and 8 pixels, and a 60th of the picture's
 // shorter side, so the number reads across a classroom at the fit zoom.

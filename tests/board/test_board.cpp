@@ -166,11 +166,11 @@ private slots:
         Stroke(b, {{10, 10}, {50, 10}, {50, 60}});
         QCOMPARE(b.PWRecArray().p, 0);
         QCOMPARE(b.PWRecArray().Rec[0].Points, (TPolygon{{20, 20}, {100, 20}, {100, 120}}));
-        // Rendered smoothed: the middle point moves to the midpoint of its neighbours.
-        QCOMPARE(qAlpha(b.PenBitmap().pixel(60, 70)), 255);
-        QCOMPARE(qAlpha(b.PenBitmap().pixel(100, 20)), 0);
+        // Rendered smoothed, through the corner: only the way to and from it is rounded.
+        QCOMPARE(qAlpha(b.PenBitmap().pixel(100, 20)), 255);
+        QCOMPARE(qAlpha(b.PenBitmap().pixel(60, 70)), 0);
         // The screen shows the committed stroke.
-        QCOMPARE(b.Bitmap().pixel(30, 35), qRgb(0, 0, 0));
+        QCOMPARE(b.Bitmap().pixel(50, 10), qRgb(0, 0, 0));
     }
 
     void inertPenKindsRecordNothing_data()

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 #include <QtTest>
+#include <cmath>
+#include <cstring>
 
 namespace {
 TPathData Path(const QVector<QPointF> &pts)
@@ -56,6 +58,112 @@ struct SmoothingOff {
     SmoothingOff() { Smoothing = false; }
     ~SmoothingOff() { Smoothing = true; }
 };
+
+// Points every spacing pixels along a polyline, as pointer events come
+// from a pen moving at a steady speed; the polyline's ends are among them.
+QVector<QPointF> Resample(const QVector<QPointF> &line, double spacing)
+{
+    QVector<QPointF> pts{line.first()};
+    double carried = 0; // length since the last point
+    for (int i = 1; i < line.size(); ++i) {
+        const QPointF a = line[i - 1], b = line[i];
+        const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+        double at = spacing - carried;
+        for (; at <= len; at += spacing)
+            pts << a + (b - a) * (at / len);
+        carried = len - (at - spacing);
+    }
+    if (pts.last() != line.last())
+        pts << line.last();
+    return pts;
+}
+
+// A curve given by a function of 0..1, finely cut into a polyline.
+template<class F> QVector<QPointF> Curve(F f)
+{
+    QVector<QPointF> line;
+    for (int i = 0; i <= 2000; ++i)
+        line << f(i / 2000.0);
+    return line;
+}
+
+// The strokes a teacher draws that smoothing must not reshape, at a spacing
+// of pointer events.
+QVector<QPointF> Shape(const QString &name, double spacing)
+{
+    if (name == "W")
+        return Resample({{40, 60}, {110, 240}, {200, 90}, {290, 240}, {360, 60}}, spacing);
+    if (name == "tick")
+        return Resample({{60, 150}, {130, 240}, {340, 50}}, spacing);
+    if (name == "circle")
+        return Resample(Curve([](double t) {
+                            return QPointF(200 + 100 * std::cos(2 * M_PI * t), 150 + 100 * std::sin(2 * M_PI * t));
+                        }),
+                        spacing);
+    if (name == "handwriting") // a row of loops, as a joined-up "ellll"
+        return Resample(Curve([](double t) {
+                            const double a = 4 * 2 * M_PI * t;
+                            return QPointF(60 + 40 * a / (2 * M_PI) * 1.7 - 45 * std::sin(a), 150 + 90 * std::cos(a));
+                        }),
+                        spacing);
+    // Zigzags turning at every point or at every second one.
+    const int every = name == "zigzag 1" ? 1 : 2;
+    QVector<QPointF> pts;
+    const double dx = spacing * 0.6, dy = spacing * 0.8;
+    for (int i = 0; 40 + i * dx <= 360 && i < 60; ++i)
+        pts << QPointF(40 + i * dx, 150 + ((i / every) % 2 ? dy : 0) - dy / 2);
+    return pts;
+}
+
+// Draws a stroke through the board's pointer handlers; returns the screen
+// image as the preview left it just before the release.
+QImage DrawStroke(TPWImage &b, const QVector<QPointF> &pts)
+{
+    b.PWMouseDown(Single(pts[0].x()), Single(pts[0].y()));
+    for (int i = 1; i < pts.size(); ++i)
+        b.PWMouseMove(Single(pts[i].x()), Single(pts[i].y()));
+    QImage preview = b.Bitmap().copy();
+    b.PWMouseUp(Single(pts.last().x()), Single(pts.last().y()));
+    return preview;
+}
+
+// How far two images of one size are apart beyond anti-aliasing: the
+// pixels of either that differ by more than 96 in a channel from every pixel
+// around the same place in the other (a curve drawn along another path of
+// the same shape may stray by a fraction of a pixel), and by how much at most.
+struct Difference {
+    int largest = 0;
+    int pixels = 0;
+};
+Difference Compare(const QImage &a0, const QImage &b0)
+{
+    const QImage a = a0.convertToFormat(QImage::Format_ARGB32), b = b0.convertToFormat(QImage::Format_ARGB32);
+    Difference d;
+    const auto distance = [](const QImage &u, int x, int y, const QImage &v) {
+        const uchar *p = u.constScanLine(y) + 4 * x;
+        int best = 255;
+        for (int yy = qMax(y - 1, 0); yy <= qMin(y + 1, v.height() - 1); ++yy)
+            for (int xx = qMax(x - 1, 0); xx <= qMin(x + 1, v.width() - 1); ++xx) {
+                const uchar *q = v.constScanLine(yy) + 4 * xx;
+                int m = 0;
+                for (int c = 0; c < 4; ++c)
+                    m = qMax(m, qAbs(int(p[c]) - int(q[c])));
+                best = qMin(best, m);
+            }
+        return best;
+    };
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y), *q = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::memcmp(p + 4 * x, q + 4 * x, 4) == 0)
+                continue;
+            const int m = qMax(distance(a, x, y, b), distance(b, x, y, a));
+            d.largest = qMax(d.largest, m);
+            d.pixels += m > 96;
+        }
+    }
+    return d;
+}
 } // namespace
 
 class TestRender : public QObject
@@ -162,23 +270,85 @@ private slots:
 
     void smoothing()
     {
+        // The curve passes through every captured point and only rounds the way between them.
         TPathData p = Path({{0, 0}, {10, 10}, {20, 0}});
-        PathSmooth(p);
-        QCOMPARE(p.Count(), 3);
-        QCOMPARE(p.at(1).pt, QPointF(10, 0));
+        TCurveMap map;
+        PathSmooth(p, &map);
+        QVERIFY(p.Count() > 3);
+        QCOMPARE(map.node.size(), size_t(3));
+        QCOMPARE(p.at(map.node[0]).pt, QPointF(0, 0));
+        QCOMPARE(p.at(map.node[1]).pt, QPointF(10, 10));
+        QCOMPARE(p.at(map.node[2]).pt, QPointF(20, 0));
+        QCOMPARE(map.seg.size(), size_t(p.Count()));
+        for (int i = 1; i < p.Count(); ++i) {
+            QCOMPARE(map.seg[size_t(i)], i <= map.node[1] ? 0 : 1);
+            // Within the box of the captured points: the ink stays where the pen went.
+            QVERIFY(p.at(i).pt.y() >= 0 && p.at(i).pt.y() <= 10);
+        }
         TPathData two = Path({{0, 0}, {10, 10}});
         PathSmooth(two);
+        QCOMPARE(two.Count(), 2);
         QCOMPARE(two.at(1).pt, QPointF(10, 10));
 
         Board on;
         on.Add(MakeMenuItem(pwPn, 0xFF000000, 2), {{20, 20}, {60, 60}, {100, 20}});
-        QCOMPARE(on.AlphaAt(60, 20), 255);
-        QCOMPARE(on.AlphaAt(40, 40), 0);
+        QCOMPARE(on.AlphaAt(60, 59), 255);
+        QCOMPARE(on.AlphaAt(60, 20), 0);
         SmoothingOff off;
         Board raw;
         raw.Add(MakeMenuItem(pwPn, 0xFF000000, 2), {{20, 20}, {60, 60}, {100, 20}});
         QCOMPARE(raw.AlphaAt(40, 40), 255);
         QCOMPARE(raw.AlphaAt(60, 20), 0);
+    }
+
+    // Quick strokes keep their shape: the smoothed stroke covers every
+    // captured point, the rainbow's colours change at them, and the preview
+    // drawn while the pen moved is what stays after the release.
+    void smoothedStrokesKeepTheirShape_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<double>("spacing");
+        for (const char *shape : {"W", "tick", "zigzag 1", "zigzag 2", "circle", "handwriting"})
+            for (double spacing : {3.0, 15.0, 30.0, 60.0})
+                QTest::newRow(QByteArray(shape).append(", ").append(QByteArray::number(spacing)).append(" px").constData())
+                    << QString::fromLatin1(shape) << spacing;
+    }
+    void smoothedStrokesKeepTheirShape()
+    {
+        QFETCH(QString, shape);
+        QFETCH(double, spacing);
+        const QVector<QPointF> pts = Shape(shape, spacing);
+        QVERIFY(pts.size() >= 3);
+        const TPWMenuItem pens[] = {MakeMenuItem(pwPn, 0xFF000000, 4), MakeMenuItem(pwMk, 0xFF2080FF, 12),
+                                    MakeMenuItem(pwRbPn, 0xFF000000, 4), MakeMenuItem(pwFuPn, 0xFF000000, 6),
+                                    MakeMenuItem(pwArPn1, 0xFF000000, 3)};
+        for (const TPWMenuItem &pen : pens) {
+            const QByteArray kind = QByteArray::number(int(pen.PenType));
+            Board t(400, 300);
+            t.b.SetCrPen(pen);
+            const QImage preview = DrawStroke(t.b, pts);
+            QCOMPARE(t.b.PWRecArray().p, 0);
+            // The preview shows no arrow heads; everything else must match.
+            if (pen.PenType != pwArPn1) {
+                const Difference d = Compare(preview, t.b.Bitmap());
+                QVERIFY2(d.pixels == 0, kind + ": " + QByteArray::number(d.pixels) + " pixels differ by up to "
+                                            + QByteArray::number(d.largest));
+            }
+            // The brush thins when fast, so only the others must cover every point.
+            if (pen.PenType == pwFuPn)
+                continue;
+            const int inked = pen.PenType == pwMk ? 90 : 255; // a marker is translucent
+            // Where the stroke does not cross itself nor turn back within a
+            // pen's width, each captured point shows its segment's colour.
+            const bool colours = pen.PenType == pwRbPn && spacing >= 15 && shape != "circle" && shape != "handwriting";
+            for (int i = 0; i < pts.size(); ++i) {
+                const int x = int(std::floor(pts[i].x())), y = int(std::floor(pts[i].y()));
+                QVERIFY2(t.AlphaAt(x, y) >= inked,
+                         kind + ": point " + QByteArray::number(i) + " of " + QByteArray::number(pts.size()));
+                if (colours && i + 1 < pts.size())
+                    QCOMPARE(t.At(x, y), QRgb(RbColors[i % 7]));
+            }
+        }
     }
 
     void brushThinsWhenFast()

@@ -6,6 +6,7 @@ screenshots (ImageMagick's import) and checked through the files it writes.
 usage: e2e.py JOURNEY --exe PATH
 """
 import argparse
+import math
 import json
 import os
 import select
@@ -1282,6 +1283,38 @@ def journey_pdf(app):
     img = app.shot("back3")
     check(count(img, around(vp), dark) > 10 and count(img, around(hp), dark) == 0, "page 3 shows its own stroke")
     check(app.close() == 0, "the program ends normally")
+def journey_quickink(app):
+    """A W drawn at a teacher's speed, the pointer events far apart: the ink keeps
+    its shape when the pen lifts."""
+    corners = [app.board(0.2, 0.3), app.board(0.3, 0.65), app.board(0.4, 0.35), app.board(0.5, 0.65),
+               app.board(0.6, 0.3)]
+    # Every corner is a pointer event; between them events 30 to 60 pixels apart.
+    points = [corners[0]]
+    for (xa, ya), (xb, yb) in zip(corners, corners[1:]):
+        n = max(1, int(math.hypot(xb - xa, yb - ya) / 45))
+        points += [(int(xa + (xb - xa) * k / n), int(ya + (yb - ya) * k / n)) for k in range(1, n + 1)]
+    gaps = [math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:])]
+    check(30 <= min(gaps) and max(gaps) <= 60, f"the moves are 30 to 60 pixels apart ({min(gaps):.0f} to {max(gaps):.0f})")
+    app.xdo("mousemove", *points[0])
+    time.sleep(0.1)
+    # The moves come as a 60 Hz board reports a quick pen: one every 16 ms at
+    # the most (as fast as xdotool starts, when that is slower), and no sooner,
+    # so that Qt does not merge moves that queue up on a busy machine.
+    app.xdo("mousedown", 1)
+    tick = time.monotonic()
+    for x, y in points[1:]:
+        tick += 0.016
+        time.sleep(max(0.0, tick - time.monotonic()))
+        app.xdo("mousemove", x, y)
+    app.xdo("mouseup", 1)
+    app.settle()
+    img = app.shot("quick_w")
+    peak = corners[2]
+    check(count(img, around(peak, 3), dark) > 0, "the W's middle peak is still inked after the release")
+    for c in corners[1:4:2]:
+        check(count(img, around(c, 3), dark) > 0, "and so are its valleys")
+    check(count(img, around(app.board(0.4, 0.6), 4), dark) == 0, "nothing is drawn below the middle peak")
+    check(app.close() == 0, "the program ends normally")
 
 
 JOURNEYS = {
@@ -1298,6 +1331,7 @@ JOURNEYS = {
     "pictures": journey_pictures,
     "badfiles": journey_badfiles,
     "board": journey_board,
+    "quickink": journey_quickink,
     "japanese": journey_japanese,
     "pdf": journey_pdf,
 }
