@@ -56,19 +56,42 @@ void FollowCounters(QVector<int> &counts, const TPWMenuItem &menu, const TPathDa
 }
 } // namespace
 
+namespace {
+// The longest cell, in UTF-16 units. The longest characters of real text (a
+// family emoji joined from seven code points, a flag with its tags) take
+// about twenty; a letter under thousands of combining marks would take
+// seconds to lay out and shows no differently with its first few.
+constexpr qsizetype MaxCellUnits = 32;
+
+// Cuts text to at most n UTF-16 units without splitting a surrogate pair.
+QString CutUnits(const QString &text, qsizetype n)
+{
+    if (text.size() <= n)
+        return text;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+} // namespace
+
 QStringList WordCells(const QString &word, int limit)
 {
     // A cell holds what a reader sees as one character: a surrogate pair (a
     // kanji outside the basic plane), a letter with its combining marks, a
     // character with its variation selector.
+    //
+    // Only the beginning is segmented: a line of a word list can be a
+    // megabyte. Every cell of a real word is whole within it (room for one
+    // more cell than asked keeps the last one from being cut at the end).
+    const QString head = CutUnits(word, (qsizetype(qMax(limit, 0)) + 1) * MaxCellUnits);
     QStringList cells;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     qsizetype start = 0;
     while (cells.size() < limit) {
         const qsizetype end = finder.toNextBoundary();
         if (end < 0 || end <= start)
             break;
-        cells << word.mid(start, end - start);
+        cells << CutUnits(head.mid(start, end - start), MaxCellUnits);
         start = end;
     }
     return cells;
