@@ -90,6 +90,8 @@ int main(int argc, char *argv[])
             window->ResumeLastLesson();
         instance.setReceiver([w = window.get()](const QStringList &files) { w->OpenHandedOver(files); });
         result = app.exec();
+        // The window goes with this block: files handed over later wait unopened.
+        instance.setReceiver({});
     }
     // The strokes reach the store before anything else ends the process.
     lessons.MarkCleanExit();
