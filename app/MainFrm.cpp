@@ -9,6 +9,7 @@
 #include "tiles/MetroButton.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 constexpr int StripHeight = 100;
@@ -186,6 +188,19 @@ void TWBDMainFrm::OpenCommandLine(const QStringList &arguments)
 {
     if (arguments.size() == 1 && QFileInfo(arguments[0]).isFile())
         RunGuarded([&] { ImageOpen(arguments[0]); });
+}
+
+void TWBDMainFrm::OpenHandedOver(const QStringList &arguments)
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    if (QApplication::activeModalWidget() || IsBusy()) {
+        QTimer::singleShot(250, this, [this, arguments] { OpenHandedOver(arguments); });
+        return;
+    }
+    OpenCommandLine(arguments);
 }
 
 void TWBDMainFrm::RunGuarded(const std::function<void()> &action)

@@ -87,6 +87,10 @@ public:
     void FormDestroy();
     // Runs the command line: one argument naming an existing file opens it.
     void OpenCommandLine(const QStringList &arguments);
+    // Files a second start handed over: opened as the command line's are, and
+    // the window comes to the front; while a dialog is open or the board is
+    // busy they wait for it.
+    void OpenHandedOver(const QStringList &arguments);
 
     // ---- commands and keys ---------------------------------------------------------------
     void MenuButtonClick(const TPWMenuItem &item);

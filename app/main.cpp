@@ -57,10 +57,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("TOVAREK W"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
 
-    // A second start ends quietly and leaves the running instance alone.
+    // A second start ends quietly, showing nothing; the files it was given
+    // (from the file manager, say) go to the running instance, which opens them.
     SingleInstance instance(QStringLiteral("TOVRAK_WBD_ORVEN"));
-    if (!instance.tryAcquire())
+    if (!instance.tryAcquire()) {
+        if (!commandLine.Files.isEmpty())
+            instance.handOver(commandLine.Files);
         return 0;
+    }
 
     InstallGeometryDump();
     InstallTranslations();
@@ -84,7 +88,10 @@ int main(int argc, char *argv[])
         window->OpenCommandLine(commandLine.Files);
         if (commandLine.Files.isEmpty())
             window->ResumeLastLesson();
+        instance.setReceiver([w = window.get()](const QStringList &files) { w->OpenHandedOver(files); });
         result = app.exec();
+        // The window goes with this block: files handed over later wait unopened.
+        instance.setReceiver({});
     }
     // The strokes reach the store before anything else ends the process.
     lessons.MarkCleanExit();

@@ -56,19 +56,42 @@ void FollowCounters(QVector<int> &counts, const TPWMenuItem &menu, const TPathDa
 }
 } // namespace
 
+namespace {
+// The longest cell, in UTF-16 units. The longest characters of real text (a
+// family emoji joined from seven code points, a flag with its tags) take
+// about twenty; a letter under thousands of combining marks would take
+// seconds to lay out and shows no differently with its first few.
+constexpr qsizetype MaxCellUnits = 32;
+
+// Cuts text to at most n UTF-16 units without splitting a surrogate pair.
+QString CutUnits(const QString &text, qsizetype n)
+{
+    if (text.size() <= n)
+        return text;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+} // namespace
+
 QStringList WordCells(const QString &word, int limit)
 {
     // A cell holds what a reader sees as one character: a surrogate pair (a
     // kanji outside the basic plane), a letter with its combining marks, a
     // character with its variation selector.
+    //
+    // Only the beginning is segmented: a line of a word list can be a
+    // megabyte. Every cell of a real word is whole within it (room for one
+    // more cell than asked keeps the last one from being cut at the end).
+    const QString head = CutUnits(word, (qsizetype(qMax(limit, 0)) + 1) * MaxCellUnits);
     QStringList cells;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     qsizetype start = 0;
     while (cells.size() < limit) {
         const qsizetype end = finder.toNextBoundary();
         if (end < 0 || end <= start)
             break;
-        cells << word.mid(start, end - start);
+        cells << CutUnits(head.mid(start, end - start), MaxCellUnits);
         start = end;
     }
     return cells;
@@ -226,7 +249,8 @@ void TBoardDocument::ReplayInto(bool keepPatches, const TLines &skip)
 {
     PatchesClear();
     const int p = m_recs.p;
-    const int tail = keepPatches ? PatchTailStart() : p + 1;
+    const StrokeMoves moves = m_recs.RecMoves();
+    const int tail = keepPatches ? PatchTailStart(moves) : p + 1;
     int k = 0;
     for (int j = ReplayStart(); j <= p; ++j) {
         if (!IsStrokeRec(m_recs.Rec[size_t(j)].Menu.PenType))
@@ -235,11 +259,11 @@ void TBoardDocument::ReplayInto(bool keepPatches, const TLines &skip)
             ++k;
         if (k < skip.size() && skip[k] == j)
             continue;
-        RenderIndex(j, j >= tail);
+        RenderIndex(j, j >= tail, nullptr, &moves);
     }
 }
 
-int TBoardDocument::PatchTailStart() const
+int TBoardDocument::PatchTailStart(const StrokeMoves &moves) const
 {
     // Only a tail is useful: undo goes back from the end, and the first
     // record without a patch needs a replay anyway. A replay copies at most
@@ -252,10 +276,11 @@ int TBoardDocument::PatchTailStart() const
     TPathData path;
     qint64 bytes = 0;
     int start = p + 1, kept = 0;
-    for (int j = p; j >= ReplayStart() && kept < ReplayPatchTail; --j) {
+    const int first = ReplayStart();
+    for (int j = p; j >= first && kept < ReplayPatchTail; --j) {
         if (!IsStrokeRec(m_recs.Rec[size_t(j)].Menu.PenType))
             continue;
-        const TPWMenuItem menu = m_recs.RecPath(j, path);
+        const TPWMenuItem menu = m_recs.RecPath(j, path, moves);
         bytes += PatchBytes(RecBounds(menu, path) & layer);
         if (bytes > allowance)
             break;
@@ -288,10 +313,11 @@ QRect TBoardDocument::Draw(const TPWMenuItem &menu, TPathData &path, const TRend
     return RenderRecord(m_pen, m_scratch, menu, path, style, m_options, pressure);
 }
 
-QRect TBoardDocument::RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore)
+QRect TBoardDocument::RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore,
+                                  const StrokeMoves *moves)
 {
     TPathData path;
-    const TPWMenuItem menu = m_recs.RecPath(index, path);
+    const TPWMenuItem menu = moves ? m_recs.RecPath(index, path, *moves) : m_recs.RecPath(index, path);
     if (keepPatch) {
         PatchStore(index, RecBounds(menu, path));
         auto kept = m_patches.find(index);
@@ -391,9 +417,10 @@ QImage TBoardDocument::ReplayPenLayer(bool straightforward, QVector<int> *replay
     TRenderOptions options = m_options;
     options.WholeLayer = straightforward;
     TPathData path;
+    const StrokeMoves moves = m_recs.RecMoves();
     for (int j = ReplayStart(); j <= m_recs.p; ++j)
         if (IsStrokeRec(m_recs.Rec[size_t(j)].Menu.PenType)) {
-            const TPWMenuItem menu = m_recs.RecPath(j, path);
+            const TPWMenuItem menu = m_recs.RecPath(j, path, moves);
             FollowCounters(counts, menu, path, m_src.width());
             const TPWRec &rec = m_recs.Rec[size_t(j)];
             RenderRecord(layer, scratch, menu, path, rec.Style, options, rec.Pressure);
@@ -427,10 +454,11 @@ TLines TBoardDocument::StrokesInside(const TPathData &lasso) const
         return result;
     // Strokes an erase-all took away are not on the board, and the erase-all
     // itself is not a stroke one can point at.
+    const StrokeMoves moves = m_recs.RecMoves();
     for (int j = m_recs.RecLastEraseAll() + 1; j <= m_recs.p; ++j) {
         if (!IsStrokeRec(m_recs.Rec[size_t(j)].Menu.PenType))
             continue;
-        const TPolygon pts = m_recs.RecPoints(j);
+        const TPolygon pts = m_recs.RecPoints(j, moves);
         bool all = true;
         for (const QPointF &pt : pts)
             if (!PointInPolygon(pt.x(), pt.y(), lasso)) {
@@ -479,8 +507,9 @@ QImage TBoardDocument::RenderSelection(QRect &area) const
 {
     area = QRect();
     TPathData path;
+    const StrokeMoves moves = m_recs.RecMoves();
     for (qint32 idx : m_selLines)
-        area |= RecBounds(m_recs.RecPath(idx, path), path);
+        area |= RecBounds(m_recs.RecPath(idx, path, moves), path);
     if (area.isEmpty())
         return QImage();
     // The strokes picked up are drawn by the renderer, in their order and
@@ -488,7 +517,7 @@ QImage TBoardDocument::RenderSelection(QRect &area) const
     // on the board (colours, markers' opacity, arrow heads, numbers).
     QImage layer = NewBitmap(area.width(), area.height()), scratch;
     for (qint32 idx : m_selLines) {
-        const TPWMenuItem menu = m_recs.RecPath(idx, path);
+        const TPWMenuItem menu = m_recs.RecPath(idx, path, moves);
         path.Translate(-area.left(), -area.top());
         const TPWRec &rec = m_recs.Rec[size_t(idx)];
         RenderRecord(layer, scratch, menu, path, rec.Style, m_options, rec.Pressure);

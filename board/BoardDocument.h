@@ -148,8 +148,10 @@ private:
     void ReplayInto(bool keepPatches, const TLines &skip = TLines());
     // Renders record index into the pen layer; with keepPatch its undo patch
     // is kept, holding countsBefore as the counters to go back to (the
-    // current ones when null). Returns the area it touched.
-    QRect RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore = nullptr);
+    // current ones when null). moves: the history's, when the caller has
+    // them; else they are gathered for this record. Returns the area it touched.
+    QRect RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore = nullptr,
+                      const StrokeMoves *moves = nullptr);
 
     // Undo patches: for stroke record j, the pen-layer pixels its rendering
     // covered, as they were before, and the stroke counters before it. Valid
@@ -166,7 +168,7 @@ private:
     // budget is not kept (undo then replays).
     void PatchStore(int index, const QRect &r);
     // The first record of the tail of strokes 0..p whose patches fit the budget together.
-    int PatchTailStart() const;
+    int PatchTailStart(const StrokeMoves &moves) const;
 
     QImage m_src; // the picture, turned
     QImage m_pen; // the strokes

@@ -9,11 +9,12 @@ TBoardReplay::TBoardReplay(const TBoardDocument &doc) : m_picture(doc.Picture())
 {
     const TPWRecArray &recs = doc.History();
     // A replay starts after the last erase-all in effect, as the board's does.
+    const StrokeMoves moves = recs.RecMoves();
     for (int j = recs.RecLastEraseAll() + 1; j <= recs.p; ++j) {
         if (!IsStrokeRec(recs.Rec[size_t(j)].Menu.PenType))
             continue;
         Stroke s;
-        s.menu = recs.RecPath(j, s.path);
+        s.menu = recs.RecPath(j, s.path, moves);
         s.style = recs.Rec[size_t(j)].Style;
         s.pressure = recs.Rec[size_t(j)].Pressure;
         if (s.path.Count() > 0)

@@ -1,7 +1,9 @@
 #include "PWRec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 TAr3x3 MatIdentity() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 
@@ -143,34 +145,129 @@ bool TPWRecArray::RecHasStrokes() const
     return false;
 }
 
-TPolygon TPWRecArray::RecPoints(int r) const
+namespace {
+// The products of runs of consecutive turns, later turns on the left. A
+// stroke is moved by every turn after it, and a lasso move between turns
+// acts in the orientation of its moment, so a stroke's matrix takes the
+// turns between its moves as runs: each run costs a logarithmic number of
+// products instead of one per turn, whatever the number of turns.
+class TurnRuns
 {
-    TPolygon pts = Rec[r].Points;
-    TAr3x3 m = Rec[r].Trans;
-    bool applied = false;
-    for (int j = r + 1; j <= p; ++j) {
-        const TPWRec &e = Rec[j];
-        if (e.Menu.PenType == pwEdit) {
-            for (qint32 idx : e.Lines)
-                if (idx == r) {
-                    m = MatMul(e.Trans, m);
-                    applied = true;
-                }
-        } else if (IsTurnRec(e.Menu.PenType)) {
-            m = MatMul(e.Trans, m);
-            applied = true;
+public:
+    explicit TurnRuns(std::vector<TAr3x3> turns) : m_turns(std::move(turns))
+    {
+        if (!m_turns.empty()) {
+            m_node.resize(4 * m_turns.size());
+            Build(1, 0, m_turns.size());
         }
     }
-    if (applied)
+    size_t Count() const { return m_turns.size(); }
+    // m = (turns b-1 ... a) * m; nothing is multiplied for an empty run, so a
+    // matrix never meets an identity it did not have before.
+    void Apply(size_t a, size_t b, TAr3x3 &m) const
+    {
+        if (a < b)
+            Apply(1, 0, m_turns.size(), a, b, m);
+    }
+
+private:
+    void Build(size_t node, size_t lo, size_t hi)
+    {
+        if (hi - lo == 1) {
+            m_node[node] = m_turns[lo];
+            return;
+        }
+        const size_t mid = lo + (hi - lo) / 2;
+        Build(2 * node, lo, mid);
+        Build(2 * node + 1, mid, hi);
+        m_node[node] = MatMul(m_node[2 * node + 1], m_node[2 * node]);
+    }
+    void Apply(size_t node, size_t lo, size_t hi, size_t a, size_t b, TAr3x3 &m) const
+    {
+        if (b <= lo || hi <= a)
+            return;
+        if (a <= lo && hi <= b) {
+            m = MatMul(m_node[node], m);
+            return;
+        }
+        const size_t mid = lo + (hi - lo) / 2;
+        Apply(2 * node, lo, mid, a, b, m); // the earlier turns first
+        Apply(2 * node + 1, mid, hi, a, b, m);
+    }
+
+    std::vector<TAr3x3> m_turns;
+    std::vector<TAr3x3> m_node;
+};
+} // namespace
+
+StrokeMoves TPWRecArray::RecMoves() const
+{
+    StrokeMoves out;
+    const size_t n = size_t(std::max(p + 1, 0));
+    out.Trans.resize(n);
+    out.Moved.assign(n, false);
+    // since[r]: how many turns record r's matrix has taken so far, counting
+    // from the first; the turns before a record never move it.
+    std::vector<size_t> since(n);
+    std::vector<TAr3x3> turns;
+    for (size_t j = 0; j < n; ++j) {
+        const TPWRec &rec = Rec[j];
+        if (IsTurnRec(rec.Menu.PenType))
+            turns.push_back(rec.Trans);
+        since[j] = turns.size();
+    }
+    const TurnRuns runs(std::move(turns));
+    size_t turnsSoFar = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const TPWRec &rec = Rec[j];
+        out.Trans[j] = rec.Trans;
+        if (IsTurnRec(rec.Menu.PenType)) {
+            ++turnsSoFar;
+        } else if (rec.Menu.PenType == pwEdit) {
+            // A move acts on earlier records only; one listed twice moves twice.
+            for (const qint32 idx : rec.Lines) {
+                if (idx < 0 || size_t(idx) >= j)
+                    continue;
+                TAr3x3 &m = out.Trans[size_t(idx)];
+                runs.Apply(since[size_t(idx)], turnsSoFar, m);
+                since[size_t(idx)] = turnsSoFar;
+                m = MatMul(rec.Trans, m);
+                out.Moved[size_t(idx)] = true;
+            }
+        }
+    }
+    for (size_t r = 0; r < n; ++r)
+        if (since[r] < runs.Count()) {
+            runs.Apply(since[r], runs.Count(), out.Trans[r]);
+            out.Moved[r] = true;
+        }
+    return out;
+}
+
+TPolygon TPWRecArray::RecPoints(int r, const StrokeMoves &moves) const
+{
+    TPolygon pts = Rec[size_t(r)].Points;
+    if (moves.IsMoved(r)) {
+        const TAr3x3 &m = moves.Trans[size_t(r)];
         for (QPointF &pt : pts)
             pt = MatApply(pt, m);
+    }
     return pts;
 }
 
-TPWMenuItem TPWRecArray::RecPath(int r, TPathData &path) const
+TPolygon TPWRecArray::RecPoints(int r) const
+{
+    // Nothing after the last record in effect moves it (the redo entries
+    // beyond it do not count): the common case of the stroke just drawn.
+    if (r >= p)
+        return Rec[size_t(r)].Points;
+    return RecPoints(r, RecMoves());
+}
+
+TPWMenuItem TPWRecArray::RecPath(int r, TPathData &path, const StrokeMoves &moves) const
 {
     path.Clear();
-    const TPolygon pts = RecPoints(r);
+    const TPolygon pts = RecPoints(r, moves);
     path.reserve(pts.size());
     for (int i = 0; i < pts.size(); ++i) {
         if (i == 0)
@@ -178,7 +275,14 @@ TPWMenuItem TPWRecArray::RecPath(int r, TPathData &path) const
         else
             path.LineTo(pts[i]);
     }
-    return Rec[r].Menu;
+    return Rec[size_t(r)].Menu;
+}
+
+TPWMenuItem TPWRecArray::RecPath(int r, TPathData &path) const
+{
+    if (r >= p)
+        return RecPath(r, path, StrokeMoves());
+    return RecPath(r, path, RecMoves());
 }
 
 int TPWRecArray::RecTurn() const

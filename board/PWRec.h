@@ -63,6 +63,17 @@ struct TPWRec {
 inline bool IsStrokeRec(TPWPenType t) { return t < pwEdit; }
 inline bool IsTurnRec(TPWPenType t) { return t == pwTurnR || t == pwTurnL; }
 
+// Where the lasso moves and quarter turns in effect have taken each record:
+// for record r <= p, whether any later record moves it and, if so, the
+// matrix that maps its stored points to where they are now. Gathered in one
+// walk over the records, so that drawing a whole history costs what its
+// records cost, however long it has grown.
+struct StrokeMoves {
+    std::vector<TAr3x3> Trans;
+    std::vector<bool> Moved;
+    bool IsMoved(int r) const { return r >= 0 && size_t(r) < Moved.size() && Moved[size_t(r)]; }
+};
+
 struct TPWRecArray {
     int p = -1; // last record in effect
     int c = -1; // last record kept; p+1..c are the redo entries
@@ -90,10 +101,16 @@ struct TPWRecArray {
     bool RecCanRedo() const { return p < c; }
     void RecRedo() { ++p; }
 
+    // The moves of every record in effect.
+    StrokeMoves RecMoves() const;
     // The effective points of stroke record r in the current orientation.
+    // Alone it gathers the moves of the whole history: whoever asks for
+    // many records passes RecMoves() instead.
     TPolygon RecPoints(int r) const;
+    TPolygon RecPoints(int r, const StrokeMoves &moves) const;
     // Record r's pen, and its effective points as a move and lines.
     TPWMenuItem RecPath(int r, TPathData &path) const;
+    TPWMenuItem RecPath(int r, TPathData &path, const StrokeMoves &moves) const;
     // Net number of quarter turns clockwise, 0..3.
     int RecTurn() const;
 

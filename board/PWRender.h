@@ -71,7 +71,9 @@ Single OrderMarkRadius(Single w, const QSize &picture);
 // the stroke's opacity, its rim a thin dark outline.
 void DrawOrderMark(QPainter &canvas, const QPointF &c, Single w, int n, const QString &fontFamily);
 // The first limit characters of a word as a reader sees them (grapheme
-// clusters), one string each: what the word picture puts in one cell.
+// clusters), one string each: what the word picture puts in one cell. The
+// work is bounded whatever the word's length: a cell holds at most a few
+// dozen UTF-16 units, and a cluster longer than that is cut.
 QStringList WordCells(const QString &word, int limit);
 
 // A pen's width as drawn: none for a width that is not positive, and

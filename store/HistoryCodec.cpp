@@ -18,7 +18,7 @@
 namespace {
 constexpr quint8 Version = 1;
 constexpr quint8 FlagMatrix = 1, FlagDouble = 2, FlagSmoothing = 4, FlagPressure = 8, KnownFlags = 15;
-constexpr quint32 MaxPoints = 4'000'000, MaxLines = 1'000'000, MaxFontBytes = 256;
+constexpr quint32 MaxLines = 1'000'000, MaxFontBytes = 256;
 
 void PutU32(QByteArray &out, quint32 v)
 {
@@ -134,7 +134,9 @@ bool DecodePoints(Reader &r, bool asDouble, TPolygon &pts)
         return false;
     // Each point takes at least two bytes (sixteen as float64): a count the
     // bytes cannot hold is refused before anything is allocated.
-    if (n > MaxPoints || qsizetype(n) * (asDouble ? 16 : 2) > r.Left())
+    if (n > MaxRecordPoints)
+        return r.Fail("the record has more points than a stroke may have");
+    if (qsizetype(n) * (asDouble ? 16 : 2) > r.Left())
         return r.Fail("the point count does not match the record's length");
     pts.resize(qsizetype(n));
     quint32 px = 0, py = 0;

@@ -49,6 +49,40 @@ private slots:
         }
     }
 
+    void wordCellsStayBoundedWhateverTheLine()
+    {
+        // A word list's line of one letter under 524,000 combining marks (a
+        // megabyte): its one cell keeps the letter and a few of its marks.
+        const QString marks(524'000, QChar(0x0301));
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        const QString flag = QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F");
+        const struct {
+            const char *name;
+            QString word;
+            qsizetype cells;
+        } cases[] = {
+            {"a letter under a megabyte of marks", QStringLiteral("a") + marks, 1},
+            {"then more letters", QStringLiteral("a") + marks + QStringLiteral("bc"), 1},
+            {"a megabyte of letters", QString(1'000'000, QLatin1Char('x')), 64},
+            {"marks after a whole word", QStringLiteral("ab") + marks, 2},
+        };
+        for (const auto &c : cases) {
+            const QStringList cells = WordCells(c.word, 64);
+            QVERIFY2(cells.size() == c.cells, c.name);
+            QVERIFY2(cells.first().startsWith(c.word.at(0)), c.name);
+            for (const QString &cell : cells)
+                QVERIFY2(cell.size() <= 32 && !cell.back().isHighSurrogate(), c.name);
+            TBoardDocument doc;
+            doc.SetWord(c.word);
+            QVERIFY2(doc.FuCount() == int(c.cells) && doc.Picture().width() == 500 * int(c.cells), c.name);
+        }
+        // Real words' longest characters stay whole, however many follow.
+        const QString word = family + flag + QStringLiteral("z") + family;
+        QCOMPARE(WordCells(word, 64), (QStringList{family, flag, QStringLiteral("z"), family}));
+        QCOMPARE(WordCells(word.repeated(40), 64).size(), 64);
+        QCOMPARE(WordCells(word.repeated(40), 64).at(61), flag);
+    }
+
     void fuzzCorpus()
     {
         // The fuzzer's seeds and every input that once broke it.

@@ -2,7 +2,9 @@
 // later edit and turn records move earlier strokes.
 #include "board/PWRec.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 TPathData Path(std::initializer_list<QPointF> pts)
@@ -24,6 +26,82 @@ const TPWMenuItem Pen = MakeMenuItem(pwPn, 0xFF000000, 4);
 bool Near(const QPointF &a, const QPointF &b)
 {
     return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3;
+}
+
+// The first way a stroke's points were found: every later record scanned
+// for each stroke, the moves and turns multiplied in one at a time. Slow
+// (the square of the history) but plainly right: the reference the
+// one-walk gathering must agree with.
+TPolygon ScannedPoints(const TPWRecArray &h, int r, bool &applied)
+{
+    TPolygon pts = h.Rec[size_t(r)].Points;
+    TAr3x3 m = h.Rec[size_t(r)].Trans;
+    applied = false;
+    for (int j = r + 1; j <= h.p; ++j) {
+        const TPWRec &e = h.Rec[size_t(j)];
+        if (e.Menu.PenType == pwEdit) {
+            for (qint32 idx : e.Lines)
+                if (idx == r) {
+                    m = MatMul(e.Trans, m);
+                    applied = true;
+                }
+        } else if (IsTurnRec(e.Menu.PenType)) {
+            m = MatMul(e.Trans, m);
+            applied = true;
+        }
+    }
+    if (applied)
+        for (QPointF &pt : pts)
+            pt = MatApply(pt, m);
+    return pts;
+}
+
+// A random history as the board makes them: strokes, lasso moves of some
+// earlier strokes (a stroke now and then listed twice), quarter turns of
+// the picture, erase-alls, undo and redo (and new records over redo entries).
+TPWRecArray RandomHistory(quint32 seed, int operations)
+{
+    QRandomGenerator rng(seed);
+    TPWRecArray h;
+    Single w = 320, hh = 200;
+    for (int i = 0; i < operations; ++i) {
+        const int op = int(rng.bounded(100));
+        if (op < 45) {
+            TPathData path;
+            const int n = 1 + int(rng.bounded(4));
+            for (int k = 0; k < n; ++k) {
+                const QPointF pt(rng.bounded(double(w)), rng.bounded(double(hh)));
+                if (k == 0)
+                    path.MoveTo(pt);
+                else
+                    path.LineTo(pt);
+            }
+            h.RecAddLine(Pen, path);
+        } else if (op < 65 && h.p >= 0) {
+            TLines lines;
+            const int n = 1 + int(rng.bounded(4));
+            for (int k = 0; k < n; ++k)
+                lines << qint32(rng.bounded(h.p + 1));
+            std::sort(lines.begin(), lines.end());
+            h.RecAddEdit(MatTranslate(Single(rng.bounded(41) - 20), Single(rng.bounded(41) - 20)), lines);
+        } else if (op < 75) {
+            h.RecAddTurn(rng.bounded(2) == 0, w, hh);
+            std::swap(w, hh);
+        } else if (op < 79) {
+            h.RecAddEraseAll();
+        } else if (op < 92) {
+            if (h.RecCanUndo())
+                h.RecUndo();
+        } else if (h.RecCanRedo()) {
+            h.RecRedo();
+        }
+        // A turn undone or redone changes the picture's orientation.
+        if (h.RecTurn() % 2 == 0)
+            w = 320, hh = 200;
+        else
+            w = 200, hh = 320;
+    }
+    return h;
 }
 } // namespace
 
@@ -164,6 +242,36 @@ private slots:
         RecCopy(empty, target);
         QCOMPARE(target.c, -1);
         QCOMPARE(target.Capacity(), 0);
+    }
+
+    void movesGatheredInOneWalkEqualTheScan()
+    {
+        for (quint32 seed = 1; seed <= 300; ++seed) {
+            const TPWRecArray h = RandomHistory(seed, 20 + int(seed % 7) * 30);
+            const StrokeMoves moves = h.RecMoves();
+            for (int r = 0; r <= h.c; ++r) {
+                if (!IsStrokeRec(h.Rec[size_t(r)].Menu.PenType))
+                    continue;
+                bool applied = false;
+                const TPolygon want = ScannedPoints(h, r, applied);
+                const TPolygon got = h.RecPoints(r, moves);
+                const QString where = QStringLiteral("seed %1, record %2 of %3").arg(seed).arg(r).arg(h.p);
+                QVERIFY2(moves.IsMoved(r) == applied, qPrintable(where));
+                QCOMPARE(got.size(), want.size());
+                for (qsizetype k = 0; k < got.size(); ++k) {
+                    // The turns between moves are multiplied in runs, so the
+                    // last bits may differ; a wrong matrix is pixels away.
+                    QVERIFY2(std::abs(got[k].x() - want[k].x()) < 1e-2 && std::abs(got[k].y() - want[k].y()) < 1e-2,
+                             qPrintable(where));
+                    // A stroke nothing moves keeps its points to the bit.
+                    if (!applied)
+                        QCOMPARE(got[k], want[k]);
+                }
+                // One record asked for alone agrees with the whole walk.
+                if (seed % 10 == 0)
+                    QCOMPARE(h.RecPoints(r), got);
+            }
+        }
     }
 
     void matrices()

@@ -468,6 +468,36 @@ def journey_pictures(app):
     check(app.close() == 0, "the program ends normally")
 
 
+def journey_secondstart(app):
+    """While the program runs, open a picture from the file manager (a second start with the
+    file, named relative to its own folder): the second start ends at once and shows nothing,
+    and the running program shows the picture, its folder in the strip."""
+    folder = os.path.join(app.root, "handed")
+    colours = [(250, 200, 120), (120, 200, 250)]
+    names = make_pictures(folder, colours)
+    center = app.board(0.5, 0.5)
+    check(not near(app.shot("start").getpixel(center), colours[0], 8), "the white board is shown first")
+    r = subprocess.run([app.exe, os.path.basename(names[0])], cwd=folder, env=app.env, stdout=app.log,
+                       stderr=app.log, timeout=30)
+    check(r.returncode == 0, "the second start ends at once, quietly")
+    deadline = time.time() + 20
+    while True:
+        img = app.shot("handed")
+        if near(img.getpixel(center), colours[0], 8):
+            break
+        check(time.time() < deadline, "the running program shows the handed picture")
+        time.sleep(0.3)
+    deadline = time.time() + 20
+    while True:  # the thumbnails are made after the picture shows
+        px = app.shot("strip").getpixel(app.thumb(1))
+        if px[2] > px[0] + 30:
+            break
+        check(time.time() < deadline, "its folder fills the strip")
+        time.sleep(0.3)
+    check(len(app.windows("^TOVAREK W$")) == 1, "no second window")
+    check(app.proc.poll() is None, "the first program goes on")
+
+
 def journey_badfiles(app):
     """A corrupt picture and a folder of unreadable ones: clear messages, nothing lost."""
     folder = os.path.join(app.root, "bad")
@@ -1329,6 +1359,7 @@ JOURNEYS = {
     "wordlist": journey_wordlist,
     "whiteboard": journey_whiteboard,
     "pictures": journey_pictures,
+    "secondstart": journey_secondstart,
     "badfiles": journey_badfiles,
     "board": journey_board,
     "quickink": journey_quickink,

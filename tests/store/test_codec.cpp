@@ -89,6 +89,8 @@ private slots:
                                        + QByteArray::fromHex("0200000000"
                                                              "ffff")},
             {"pressure without points", Head(char(12)) + QByteArray::fromHex("00")},
+            // 100,001 points of two bytes each: the bytes could hold them.
+            {"more points than a stroke may have", Head() + QByteArray::fromHex("a18d06") + QByteArray(200'002, 0)},
         };
         for (const auto &c : cases) {
             TPWRec rec = Stroke({{9, 9}});
@@ -97,6 +99,12 @@ private slots:
             QVERIFY2(!why.isEmpty(), c.name);
             QCOMPARE(rec.Points.size(), 1); // left as it was
         }
+        // The limit itself is a record.
+        TPWRec longest = Stroke({});
+        longest.Points = TPolygon(MaxRecordPoints, QPointF(1, 2));
+        TPWRec back;
+        QVERIFY(DecodeRecord(EncodeRecord(longest), back));
+        QCOMPARE(back.Points.size(), qsizetype(MaxRecordPoints));
         // Every truncation of a real record is refused.
         for (int n = 0; n < good.size(); ++n) {
             TPWRec rec;

@@ -426,6 +426,23 @@ private slots:
         QCOMPARE(s.problems.count(), 1);
     }
 
+    void recordOfTooManyPointsIsLeftOutAsDamaged()
+    {
+        // Written before stored records had a limit: the records before it come back.
+        TPWRecArray h = Strokes(5);
+        h.Rec[3].Points = TPolygon(qsizetype(MaxRecordPoints) + 1, QPointF(3, 4));
+        {
+            TOpened s(Db());
+            s.store->Save(BoardKey(), h);
+        }
+        TOpened s(Db());
+        TPWRecArray back;
+        QVERIFY(s.store->Load(BoardKey(), back));
+        QCOMPARE(back.c, 2);
+        QCOMPARE(back.p, 2);
+        QCOMPARE(s.problems.count(), 1);
+    }
+
     void unusableFolderMeansMemoryOnly()
     {
         TMount ro(tmp.filePath("ro"), "ro,size=64k");
