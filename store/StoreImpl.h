@@ -44,7 +44,12 @@ struct TSessionRow {
     QString file;
     int entry = -1;
     bool clean = false;
+    bool resuming = false;
 };
+// The session row's clean column: a run that ended while it resumed the
+// lesson is told apart from any other crash. Earlier versions read a
+// non-zero value as a clean exit, so they do not resume such a lesson either.
+enum TSessionState : int { SessionRunning = 0, SessionClean = 1, SessionResuming = 2 };
 
 struct LessonStore::Impl {
     explicit Impl(LessonStore *owner) : q(owner) { }
@@ -54,6 +59,7 @@ struct LessonStore::Impl {
     int days = 180;
     qint64 maxBytes = qint64(512) << 20;
     bool open = false;
+    QStringList openNotes; // the window's side
     TLessonSession last;
     TSessionRow current; // the window's side: what SetSession said last
     std::set<QString> reportedDamage; // the window's side
@@ -90,6 +96,8 @@ struct LessonStore::Impl {
     std::map<QString, TStoredHistory> written;
 
     bool OpenFile(const QString &file);
+    // A problem met while opening: emitted, and kept for the window.
+    void OpenProblem(const QString &message);
     void Close();
     void Run();
     bool Sync(std::unique_lock<std::mutex> &lock);

@@ -177,7 +177,7 @@ QString LessonStore::Impl::WriteBatch(bool forget, const std::optional<TSessionR
                                 "DO UPDATE SET file = excluded.file, entry = excluded.entry, clean = excluded.clean")
                  .Bind(1, row->file)
                  .Bind(2, row->entry)
-                 .Bind(3, row->clean ? 1 : 0)
+                 .Bind(3, row->clean ? SessionClean : row->resuming ? SessionResuming : SessionRunning)
                  .Run();
     if (rc == SQLITE_OK)
         rc = SqlExec(wdb, "COMMIT");

@@ -768,6 +768,10 @@ Do you want to replace it?</source>
         <source>The word list &quot;%1&quot; holds no words, so nothing was changed.</source>
         <translation>単語リスト「%1」に単語がないため、何も変更しませんでした。</translation>
     </message>
+    <message>
+        <source>The program ended while it reopened %1 after it had not closed properly: the lesson starts on the white board this time. Open the file again when you need it.</source>
+        <translation>前回プログラムが正しく終了しなかった後、%1 を開き直している途中でプログラムが終了しました。今回はホワイトボードで始めます。必要なときにファイルをもう一度開いてください。</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>

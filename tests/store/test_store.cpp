@@ -14,7 +14,9 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -355,6 +357,11 @@ private slots:
         QVERIFY(s.problems.at(0).at(0).toString().contains(QStringLiteral("moved aside")));
         const QStringList moved = QDir(tmp.path()).entryList({QStringLiteral("lessons-damaged-*.db")});
         QCOMPARE(moved.size(), 1);
+        // Told again to a window that connects after the store opened, naming where the old file went.
+        const QStringList notes = s.store->TakeOpenNotes();
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0].contains(moved[0]), qPrintable(notes[0]));
+        QVERIFY(s.store->TakeOpenNotes().isEmpty());
         const TPWRecArray h = Strokes(2);
         s.store->Save(BoardKey(), h);
         QVERIFY(s.store->Flush());
@@ -403,6 +410,7 @@ private slots:
             TOpened s(path);
             QVERIFY(!s.store->IsOpen());
             QCOMPARE(s.problems.count(), 1);
+            QCOMPARE(s.store->TakeOpenNotes(), QStringList{s.problems.at(0).at(0).toString()});
             s.store->Save(BoardKey(), Strokes(1));
             TPWRecArray h;
             QVERIFY(!s.store->Load(BoardKey(), h));
@@ -559,6 +567,51 @@ private slots:
         TOpened s(Db());
         QVERIFY(s.store->LastSession().cleanExit);
         QCOMPARE(s.store->LastSession().entry, 3);
+    }
+
+    // A run killed while it brings its lesson back (a picture taking all
+    // memory) is told at the next start, which does not try again; nor does
+    // the start after it, should that one end before opening anything.
+    void resumeThatEndedTheRunIsNotTriedAgain()
+    {
+        {
+            TOpened s(Db());
+            s.store->SetSession(QStringLiteral("/pics/a.png"), 2);
+        } // a crash
+        const pid_t child = ::fork();
+        if (child == 0) { // really killed, with the note as it left it on the disk
+            LessonStore store;
+            if (store.Open(Db()) && !store.LastSession().cleanExit && store.NoteResuming()) {
+                store.SetSession(QStringLiteral("/pics/a.png"), 3); // the resume selects its entry
+                ::kill(::getpid(), SIGKILL);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        {
+            TOpened s(Db());
+            const TLessonSession last = s.store->LastSession();
+            QVERIFY(!last.cleanExit);
+            QVERIFY(last.diedResuming);
+            QCOMPARE(last.file, QStringLiteral("/pics/a.png"));
+        } // ends again before anything is opened
+        {
+            TOpened s(Db());
+            const TLessonSession last = s.store->LastSession();
+            QVERIFY(!last.cleanExit && !last.diedResuming);
+            QVERIFY(last.file.isEmpty()); // the white board: nothing to reopen
+            // A resume that went through, then a crash much later: resumed again next time.
+            s.store->SetSession(QStringLiteral("/pics/b.png"), 0);
+            QVERIFY(s.store->NoteResuming());
+            QCOMPARE(Sql(Db(), "SELECT clean FROM session"), QStringLiteral("2;"));
+            s.store->ResumeDone();
+            QVERIFY(s.store->Flush());
+        }
+        TOpened s(Db());
+        QVERIFY(!s.store->LastSession().cleanExit && !s.store->LastSession().diedResuming);
+        QCOMPARE(s.store->LastSession().file, QStringLiteral("/pics/b.png"));
     }
 };
 
