@@ -29,6 +29,7 @@ void TWBDMainFrm::SetLessonStore(LessonStore *store)
     connect(m_store, &LessonStore::Problem, this, [this](const QString &message) {
         LessonNotice(message + tr("\nThe strokes stay on the board until the program closes."));
     });
+    connect(m_store, &LessonStore::Notice, this, [this](const QString &message) { LessonNotice(message); });
     // The store opened while the splash was up, before anyone listened.
     for (const QString &note : m_store->TakeOpenNotes())
         StartNotice(note);

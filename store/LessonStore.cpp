@@ -101,6 +101,7 @@ bool LessonStore::Open(const QString &path)
         return false;
     d->current = d->last.diedResuming ? TSessionRow{} : TSessionRow{d->last.file, d->last.entry, false};
     d->open = true;
+    d->NoteFileIdentity();
     d->writer = std::thread([this] { d->Run(); });
     return true;
 }

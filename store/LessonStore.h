@@ -89,6 +89,9 @@ signals:
     // Something went wrong; the message names the reason. Emitted on the
     // window's thread, once per kind of fault.
     void Problem(const QString &message);
+    // Something the teacher should know that did not stop the store (its
+    // file, deleted while the program ran, was made again).
+    void Notice(const QString &message);
 
 private:
     struct Impl;

@@ -316,6 +316,17 @@ QString MoveStoreAside(const QString &path)
     return target;
 }
 
+int CopyStoreTo(sqlite3 *db, const QString &path)
+{
+    // A log left there would be read into the new file as if it were its own.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    KeepStoreFilesPrivate(path);
+    if (QFileInfo(path).size() != 0)
+        return SQLITE_CANTOPEN;
+    return TSqlStatement(db, "VACUUM INTO ?").Bind(1, path).Run();
+}
+
 int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes)
 {
     std::vector<qint64> drop;

@@ -90,6 +90,11 @@ struct LessonStore::Impl {
     bool unsynced = false; // commits made that may not be on the disk yet
     bool syncAsked = false; // Flush wants them there now
     std::vector<QString> problems; // for the window's thread
+    std::vector<QString> notices; // for the window's thread
+    // The file opened, as the system tells it: a file deleted under the
+    // program is told from the one at its path.
+    quint64 fileDevice = 0;
+    quint64 fileInode = 0;
     std::vector<std::vector<TRecChunk>> released; // replaced snapshots, for the writer to let go
 
     // The writer's own.
@@ -101,6 +106,12 @@ struct LessonStore::Impl {
     void Close();
     void Run();
     bool Sync(std::unique_lock<std::mutex> &lock);
+    void NoteFileIdentity();
+    // Whether the file opened is still the one at its path.
+    bool FileStillThere() const;
+    // Makes the file again from the one deleted under the program, still
+    // open; empty, or what went wrong.
+    QString MakeFileAgain();
     void Fail(const QString &fault);
     QString WriteFault(int rc);
     QString WriteBatch(bool forget, const std::optional<TSessionRow> &row, const std::set<QString> &touched,

@@ -328,6 +328,18 @@
         <source>Strokes can no longer be kept in %1: %2. Drawing goes on; strokes drawn from now on are kept only until the program ends.</source>
         <translation>%1 に線を保存できなくなりました: %2。このまま描けますが、これから描く線はプログラムを終了するまでしか残りません。</translation>
     </message>
+    <message>
+        <source>The file of kept strokes %1 was deleted while the program ran and cannot be made again: %2. Drawing goes on; strokes are kept only until the program ends.</source>
+        <translation>線を保存するファイル %1 がプログラムの実行中に削除され、作り直せません: %2。描画は続けられますが、線はプログラムを終了するまでしか保存されません。</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>フォルダー %1 を作成できません</translation>
+    </message>
+    <message>
+        <source>The file of kept strokes %1 was deleted while the program ran: it was made again with every kept stroke.</source>
+        <translation>線を保存するファイル %1 がプログラムの実行中に削除されたため、保存していたすべての線と一緒に作り直しました。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

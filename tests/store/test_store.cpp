@@ -569,6 +569,53 @@ private slots:
         QCOMPARE(s.store->LastSession().entry, 3);
     }
 
+    // Its file deleted while the program runs (or its whole folder): the
+    // next sync finds it gone and makes it again with everything kept, and
+    // says so; later strokes go into the new file.
+    void deletedFileIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("lessons.db*") << false;
+        QTest::newRow("the folder") << true;
+    }
+    void deletedFileIsMadeAgain()
+    {
+        QFETCH(bool, folder);
+        const QString db = tmp.filePath("kept/lessons.db");
+        const TPWRecArray picture = Strokes(3), board = Strokes(5);
+        TOpened s(db);
+        QSignalSpy notices(s.store.get(), &LessonStore::Notice);
+        s.store->Save(QStringLiteral("p:1:x"), picture);
+        s.store->Save(BoardKey(), Strokes(2));
+        QVERIFY(s.store->Flush());
+        if (folder) {
+            QVERIFY(QDir(tmp.filePath("kept")).removeRecursively());
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::remove(db + QLatin1String(suffix)));
+        }
+        s.store->Save(BoardKey(), Strokes(4));
+        QVERIFY(s.store->Flush());
+        QTRY_COMPARE(notices.count(), 1);
+        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("made again")));
+        QVERIFY(QFile::exists(db));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(db).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        s.store->Save(BoardKey(), board);
+        QVERIFY(s.store->Flush());
+        QCOMPARE(s.problems.count(), 0);
+        s.store.reset();
+        TOpened again(db);
+        TPWRecArray h;
+        QVERIFY(again.store->Load(QStringLiteral("p:1:x"), h));
+        CompareHistories(h, picture);
+        QVERIFY(again.store->Load(BoardKey(), h));
+        CompareHistories(h, board);
+        QCOMPARE(again.problems.count(), 0);
+        QCOMPARE(Sql(db, "PRAGMA integrity_check"), QStringLiteral("ok;"));
+    }
+
     // A run killed while it brings its lesson back (a picture taking all
     // memory) is told at the next start, which does not try again; nor does
     // the start after it, should that one end before opening anything.
