@@ -97,6 +97,28 @@ bool LessonStore::Open(const QString &path)
             + KeptOnlyInMemory());
         return false;
     }
+    d->lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Only a lock whose program has ended is taken over, however old a
+    // lock of one still running is.
+    d->lock->setStaleLockTime(0);
+    if (!d->lock->tryLock(0)) {
+        const QLockFile::LockError error = d->lock->error();
+        d->lock.reset();
+        const QString name = QDir::toNativeSeparators(path);
+        d->OpenProblem(
+            (error == QLockFile::LockFailedError
+                 ? QCoreApplication::translate("KeptStrokes", "Strokes are not kept this time: another window of the "
+                                                              "program uses the file of kept strokes %1. ")
+                       .arg(name)
+                 : QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept in %1: %2. ")
+                       .arg(name, error == QLockFile::PermissionError
+                                      ? QCoreApplication::translate("KeptStrokes",
+                                                                    "the file or its folder may only be read")
+                                      : QCoreApplication::translate("KeptStrokes",
+                                                                    "the file cannot be opened or made")))
+            + KeptOnlyInMemory());
+        return false;
+    }
     if (!d->OpenFile(path))
         return false;
     d->current = d->last.diedResuming ? TSessionRow{} : TSessionRow{d->last.file, d->last.entry, false};
@@ -177,6 +199,7 @@ void LessonStore::Impl::Close()
     CloseStoreConnection(rdb);
     CloseStoreConnection(wdb);
     rdb = wdb = nullptr;
+    lock.reset();
     open = false;
 }
 

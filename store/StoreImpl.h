@@ -5,6 +5,8 @@
 #include "store/LessonStore.h"
 #include "store/StoreDb.h"
 
+#include <QLockFile>
+
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -60,6 +62,9 @@ struct LessonStore::Impl {
     qint64 maxBytes = qint64(512) << 20;
     bool open = false;
     QStringList openNotes; // the window's side
+    // Held while the store is open: a second program of the same account
+    // (logged in twice) would otherwise write over this one's strokes.
+    std::unique_ptr<QLockFile> lock;
     TLessonSession last;
     TSessionRow current; // the window's side: what SetSession said last
     std::set<QString> reportedDamage; // the window's side

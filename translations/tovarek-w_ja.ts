@@ -340,6 +340,10 @@
         <source>The file of kept strokes %1 was deleted while the program ran: it was made again with every kept stroke.</source>
         <translation>線を保存するファイル %1 がプログラムの実行中に削除されたため、保存していたすべての線と一緒に作り直しました。</translation>
     </message>
+    <message>
+        <source>Strokes are not kept this time: another window of the program uses the file of kept strokes %1. </source>
+        <translation>今回は線を保存しません。プログラムの別のウィンドウが線を保存するファイル %1 を使っています。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

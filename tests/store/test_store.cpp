@@ -616,6 +616,49 @@ private slots:
         QCOMPARE(Sql(db, "PRAGMA integrity_check"), QStringLiteral("ok;"));
     }
 
+    // Two programs of one account (logged in twice) on one store: the
+    // second keeps its strokes in memory and says why; the first's file is
+    // left alone. A lock left by a program that was killed is taken over.
+    void secondProgramKeepsItsStrokesInMemory()
+    {
+        const TPWRecArray first = Strokes(3);
+        {
+            TOpened one(Db());
+            QVERIFY(one.store->IsOpen());
+            TOpened two(Db());
+            QVERIFY(!two.store->IsOpen());
+            QCOMPARE(two.problems.count(), 1);
+            QVERIFY(two.problems.at(0).at(0).toString().contains(QStringLiteral("another window")));
+            QCOMPARE(two.store->TakeOpenNotes().size(), 1);
+            two.store->Save(BoardKey(), Strokes(7));
+            TPWRecArray h;
+            QVERIFY(!two.store->Load(BoardKey(), h));
+            two.store->MarkCleanExit();
+            two.store.reset(); // closes first: must not take the first's lock with it
+            one.store->Save(BoardKey(), first);
+            QVERIFY(one.store->Flush());
+            TOpened three(Db());
+            QVERIFY(!three.store->IsOpen());
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            LessonStore store;
+            if (store.Open(Db()))
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(QFile::exists(Db() + QStringLiteral(".lock")));
+        TOpened s(Db());
+        QVERIFY(s.store->IsOpen());
+        QCOMPARE(s.problems.count(), 0);
+        TPWRecArray h;
+        QVERIFY(s.store->Load(BoardKey(), h));
+        CompareHistories(h, first);
+    }
+
     // A run killed while it brings its lesson back (a picture taking all
     // memory) is told at the next start, which does not try again; nor does
     // the start after it, should that one end before opening anything.
