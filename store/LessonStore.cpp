@@ -166,8 +166,9 @@ bool LessonStore::Impl::OpenFile(const QString &file)
         rc = UpgradeStoreSchema(wdb);
     if (rc == SQLITE_OK)
         rc = ReadSession(wdb, last);
+    int byAge = 0, bySize = 0;
     if (rc == SQLITE_OK)
-        rc = ExpireHistories(wdb, QDateTime::currentSecsSinceEpoch(), days, maxBytes);
+        rc = ExpireHistories(wdb, QDateTime::currentSecsSinceEpoch(), days, maxBytes, &byAge, &bySize);
     if (rc == SQLITE_OK)
         rc = OpenStoreConnection(file, true, &rdb, nullptr);
     if (rc != SQLITE_OK) {
@@ -177,6 +178,19 @@ bool LessonStore::Impl::OpenFile(const QString &file)
         Close();
         return false;
     }
+    // Strokes deleted unasked are told, however old.
+    if (byAge > 0)
+        openNotes << QCoreApplication::translate("KeptStrokes", "Strokes kept for %1 picture(s), word(s) or page(s) "
+                                                                "were deleted at start: they were untouched for over "
+                                                                "%2 days.")
+                         .arg(byAge)
+                         .arg(days);
+    if (bySize > 0)
+        openNotes << QCoreApplication::translate("KeptStrokes", "Strokes kept for %1 picture(s), word(s) or page(s) "
+                                                                "were deleted at start, the longest untouched first: "
+                                                                "all kept strokes together are held within %2 MB.")
+                         .arg(bySize)
+                         .arg(maxBytes >> 20);
     return true;
 }
 

@@ -67,8 +67,9 @@ QString MoveStoreAside(const QString &path);
 int CopyStoreTo(sqlite3 *db, const QString &path);
 
 // Drops histories untouched for longer than days, then the least recently
-// touched ones until the kept bytes fit in maxBytes.
-int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes);
+// touched ones until the kept bytes fit in maxBytes; how many went for each
+// reason in byAge and bySize.
+int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes, int *byAge, int *bySize);
 
 // Words for the user for an SQLite result, with the system's reason where
 // there is one.

@@ -344,6 +344,14 @@
         <source>Strokes are not kept this time: another window of the program uses the file of kept strokes %1. </source>
         <translation>今回は線を保存しません。プログラムの別のウィンドウが線を保存するファイル %1 を使っています。</translation>
     </message>
+    <message>
+        <source>Strokes kept for %1 picture(s), word(s) or page(s) were deleted at start: they were untouched for over %2 days.</source>
+        <translation>%2 日を超えて使われなかった %1 件の写真・単語・ページの保存された線を、起動時に削除しました。</translation>
+    </message>
+    <message>
+        <source>Strokes kept for %1 picture(s), word(s) or page(s) were deleted at start, the longest untouched first: all kept strokes together are held within %2 MB.</source>
+        <translation>保存された線を合計 %2 MB 以内に収めるため、長く使われていないものから %1 件の写真・単語・ページの線を起動時に削除しました。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

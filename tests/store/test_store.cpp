@@ -473,6 +473,16 @@ private slots:
         QVERIFY(s.store->Load(QStringLiteral("newer"), h));
         QVERIFY(s.store->Load(QStringLiteral("newest"), h));
         QCOMPARE(Sql(Db(), "SELECT count(*) FROM records"), QStringLiteral("8;"));
+        // Told, one line for each reason.
+        const QStringList notes = s.store->TakeOpenNotes();
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes[0].startsWith(QStringLiteral("Strokes kept for 1 ")) && notes[0].contains(QStringLiteral("180 days")),
+                 qPrintable(notes[0]));
+        QVERIFY2(notes[1].startsWith(QStringLiteral("Strokes kept for 1 ")), qPrintable(notes[1]));
+        // Nothing dropped, nothing told.
+        s.store.reset();
+        TOpened again(Db());
+        QVERIFY(again.store->TakeOpenNotes().isEmpty());
     }
 
     // A history opened again (only looked at, not drawn on) is in use: it
