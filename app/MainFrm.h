@@ -250,7 +250,8 @@ private:
     SaveNotice *m_saveNotice = nullptr;
     LessonStore *m_store = nullptr;
     bool m_boardLooked = false; // the store was asked for the white board's strokes
-    QStringList m_startNotices; // waiting for the window to be up
+    QStringList m_startNotices; // everything the start told
+    bool m_startNoticeQueued = false;
     int m_listedCount = 0; // thumbnails in, for the progress bar
     QString m_listingWarning; // shown when the listing ends
     QVector<QPair<int, Qt::KeyboardModifiers>> m_pendingKeys; // keys pressed while listing

@@ -175,12 +175,15 @@ void TWBDMainFrm::WatchResume()
 
 void TWBDMainFrm::StartNotice(const QString &text)
 {
+    // Each shows all told so far: opening the lesson may run the window's
+    // loop, and a notice shown then must not hide the ones before it.
     m_startNotices << text;
-    if (m_startNotices.size() > 1)
+    if (m_startNoticeQueued)
         return;
+    m_startNoticeQueued = true;
     QTimer::singleShot(0, this, [this] {
-        const QStringList all = std::exchange(m_startNotices, {});
-        LessonNotice(all.join(QStringLiteral("\n\n")), 8000 * int(all.size()));
+        m_startNoticeQueued = false;
+        LessonNotice(m_startNotices.join(QStringLiteral("\n\n")), 8000 * int(m_startNotices.size()));
     });
 }
 

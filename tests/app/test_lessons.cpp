@@ -301,6 +301,15 @@ private slots:
         QVERIFY(notice);
         QTRY_VERIFY(notice->isVisible());
         QVERIFY2(notice->text().contains(QStringLiteral("lessons-damaged-")), qPrintable(notice->text()));
+        // A second program on the same file is told in its window why its strokes are not kept.
+        LessonStore second;
+        QVERIFY(!second.Open(db));
+        TWBDMainFrm w2;
+        w2.SetLessonStore(&second);
+        w2.show();
+        auto *notice2 = w2.findChild<QLabel *>(QStringLiteral("SaveNotice"));
+        QTRY_VERIFY(notice2->isVisible());
+        QVERIFY2(notice2->text().contains(QStringLiteral("another window")), qPrintable(notice2->text()));
         store.MarkCleanExit();
     }
 
