@@ -223,7 +223,14 @@ private:
     QString EntryKey(int entry);
     // Keeps the board's history under the key of what it shows.
     void KeepBoardStrokes();
-    void LessonNotice(const QString &text);
+    void LessonNotice(const QString &text, int milliseconds = 8000);
+    // What the start has to tell (the store's troubles, the lesson brought
+    // back or not): shown together in one notice once the window is up.
+    void StartNotice(const QString &text);
+    // Keeps the note that the lesson is being brought back until its folder
+    // is listed and its thumbnails made: whatever ends the program by then
+    // keeps the next start from trying again.
+    void WatchResume();
     void LaunchExecute();
     TPWMenuItem PenSetupExecute(const TPWMenuItem &base);
     void InfoExecute();
@@ -249,6 +256,8 @@ private:
     SaveNotice *m_saveNotice = nullptr;
     LessonStore *m_store = nullptr;
     bool m_boardLooked = false; // the store was asked for the white board's strokes
+    QStringList m_startNotices; // everything the start told
+    bool m_startNoticeQueued = false;
     int m_listedCount = 0; // thumbnails in, for the progress line
     QString m_listingNotice; // what the list left out, told once the list shows
 };

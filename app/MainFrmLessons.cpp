@@ -3,13 +3,17 @@
 // program was closed or crashed.
 #include "app/MainFrm.h"
 
+#include "app/PictureFiles.h"
 #include "app/SaveNotice.h"
+#include "app/WorkerPool.h"
 
 #include "settings/Settings.h"
 #include "store/LessonStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 QString LessonStorePath()
 {
@@ -25,6 +29,10 @@ void TWBDMainFrm::SetLessonStore(LessonStore *store)
     connect(m_store, &LessonStore::Problem, this, [this](const QString &message) {
         LessonNotice(message + tr("\nThe strokes stay on the board until the program closes."));
     });
+    connect(m_store, &LessonStore::Notice, this, [this](const QString &message) { LessonNotice(message); });
+    // The store opened while the splash was up, before anyone listened.
+    for (const QString &note : m_store->TakeOpenNotes())
+        StartNotice(note);
     if (isWBrd && !m_boardLooked) {
         LoadKeptBoardStrokes();
         PWImage->SrcBitmapRecPictSet(WBrdBitmapMake(), WBrdRecArray);
@@ -120,8 +128,19 @@ void TWBDMainFrm::ResumeLastLesson()
     const TLessonSession last = m_store->LastSession();
     if (last.cleanExit)
         return;
+    if (last.diedResuming && !last.file.isEmpty()) {
+        StartNotice(tr("The program ended while it reopened %1 after it had not closed properly: the lesson starts "
+                       "on the white board this time. Open the file again when you need it.")
+                        .arg(QDir::toNativeSeparators(last.file)));
+        return;
+    }
     bool back = true;
     if (!last.file.isEmpty() && QFileInfo(last.file).isFile()) {
+        // What ended the last run may be this very file (a picture that takes
+        // all memory): the attempt is on the disk before it is made, so the
+        // next start does not fall into the same end.
+        if (!m_store->NoteResuming())
+            return; // the store said why; without the note, no attempt
         // The file may have changed since: one that cannot be read any more
         // is told like any other, and the lesson starts on the white board.
         back = false;
@@ -135,9 +154,40 @@ void TWBDMainFrm::ResumeLastLesson()
             PicturePanelResize();
             back = true;
         });
+        WatchResume();
     }
     if (back)
-        LessonNotice(tr("The program did not close properly last time: the lesson is back with its strokes."));
+        StartNotice(tr("The program did not close properly last time: the lesson is back with its strokes."));
 }
 
-void TWBDMainFrm::LessonNotice(const QString &text) { m_saveNotice->Show(text, RectangleBG->geometry(), 8000); }
+void TWBDMainFrm::WatchResume()
+{
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        if (IsListing() || !ThumbnailPool().WaitForDone(0))
+            return;
+        if (m_store)
+            m_store->ResumeDone();
+        watch->deleteLater();
+    });
+    watch->start(200);
+}
+
+void TWBDMainFrm::StartNotice(const QString &text)
+{
+    // Each shows all told so far: opening the lesson may run the window's
+    // loop, and a notice shown then must not hide the ones before it.
+    m_startNotices << text;
+    if (m_startNoticeQueued)
+        return;
+    m_startNoticeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startNoticeQueued = false;
+        LessonNotice(m_startNotices.join(QStringLiteral("\n\n")), 8000 * int(m_startNotices.size()));
+    });
+}
+
+void TWBDMainFrm::LessonNotice(const QString &text, int milliseconds)
+{
+    m_saveNotice->Show(text, RectangleBG->geometry(), milliseconds);
+}

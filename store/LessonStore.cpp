@@ -18,7 +18,10 @@ QString KeptOnlyInMemory()
 }
 
 // Reads the session row, then marks it not clean so that a run that never
-// reaches MarkCleanExit is known as such next time.
+// reaches MarkCleanExit is known as such next time. After a run that ended
+// while it resumed its lesson, the session becomes the white board: a run
+// ending before this one opens anything must not lead the next into the
+// same lesson again.
 int ReadSession(sqlite3 *db, TLessonSession &last)
 {
     {
@@ -27,16 +30,17 @@ int ReadSession(sqlite3 *db, TLessonSession &last)
         if (rc == SQLITE_ROW) {
             last.file = row.Text(0);
             last.entry = int(row.Int(1));
-            last.cleanExit = row.Int(2) != 0;
+            last.cleanExit = row.Int(2) == SessionClean;
+            last.diedResuming = row.Int(2) == SessionResuming;
             row.Run();
         } else if (rc != SQLITE_DONE) {
             return rc;
         }
     }
-    return TSqlStatement(db, "INSERT INTO session(id, file, entry, clean) VALUES(1, ?, ?, 0) "
-                             "ON CONFLICT(id) DO UPDATE SET clean = 0")
-        .Bind(1, last.file)
-        .Bind(2, last.entry)
+    return TSqlStatement(db, "INSERT INTO session(id, file, entry, clean) VALUES(1, ?1, ?2, 0) "
+                             "ON CONFLICT(id) DO UPDATE SET clean = 0, file = ?1, entry = ?2")
+        .Bind(1, last.diedResuming ? QString() : last.file)
+        .Bind(2, last.diedResuming ? -1 : last.entry)
         .Run();
 }
 
@@ -87,16 +91,39 @@ bool LessonStore::Open(const QString &path)
         return true;
     d->path = path;
     if (!MakePrivateFolder(QFileInfo(path).absolutePath())) {
-        emit Problem(
+        d->OpenProblem(
             QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept: the folder %1 cannot be made. ")
                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))
             + KeptOnlyInMemory());
         return false;
     }
+    d->lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Only a lock whose program has ended is taken over, however old a
+    // lock of one still running is.
+    d->lock->setStaleLockTime(0);
+    if (!d->lock->tryLock(0)) {
+        const QLockFile::LockError error = d->lock->error();
+        d->lock.reset();
+        const QString name = QDir::toNativeSeparators(path);
+        d->OpenProblem(
+            (error == QLockFile::LockFailedError
+                 ? QCoreApplication::translate("KeptStrokes", "Strokes are not kept this time: another window of the "
+                                                              "program uses the file of kept strokes %1. ")
+                       .arg(name)
+                 : QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept in %1: %2. ")
+                       .arg(name, error == QLockFile::PermissionError
+                                      ? QCoreApplication::translate("KeptStrokes",
+                                                                    "the file or its folder may only be read")
+                                      : QCoreApplication::translate("KeptStrokes",
+                                                                    "the file cannot be opened or made")))
+            + KeptOnlyInMemory());
+        return false;
+    }
     if (!d->OpenFile(path))
         return false;
-    d->current = {d->last.file, d->last.entry, false};
+    d->current = d->last.diedResuming ? TSessionRow{} : TSessionRow{d->last.file, d->last.entry, false};
     d->open = true;
+    d->NoteFileIdentity();
     d->writer = std::thread([this] { d->Run(); });
     return true;
 }
@@ -113,14 +140,14 @@ bool LessonStore::Impl::OpenFile(const QString &file)
         const QString moved = MoveStoreAside(file);
         const QString name = QDir::toNativeSeparators(file);
         if (moved.isEmpty()) {
-            emit q->Problem(QCoreApplication::translate(
-                                "KeptStrokes", "Strokes cannot be kept in %1: the file is damaged and cannot be moved "
-                                               "aside. ")
-                                .arg(name)
-                            + KeptOnlyInMemory());
+            OpenProblem(QCoreApplication::translate(
+                            "KeptStrokes", "Strokes cannot be kept in %1: the file is damaged and cannot be moved "
+                                           "aside. ")
+                            .arg(name)
+                        + KeptOnlyInMemory());
             return false;
         }
-        emit q->Problem((kind == TStoreFile::Foreign
+        OpenProblem((kind == TStoreFile::Foreign
                              ? QCoreApplication::translate(
                                  "KeptStrokes", "%1 was not a file of kept strokes: it was moved aside as %2 and a "
                                                 "new one was started.")
@@ -139,18 +166,38 @@ bool LessonStore::Impl::OpenFile(const QString &file)
         rc = UpgradeStoreSchema(wdb);
     if (rc == SQLITE_OK)
         rc = ReadSession(wdb, last);
+    int byAge = 0, bySize = 0;
     if (rc == SQLITE_OK)
-        rc = ExpireHistories(wdb, QDateTime::currentSecsSinceEpoch(), days, maxBytes);
+        rc = ExpireHistories(wdb, QDateTime::currentSecsSinceEpoch(), days, maxBytes, &byAge, &bySize);
     if (rc == SQLITE_OK)
         rc = OpenStoreConnection(file, true, &rdb, nullptr);
     if (rc != SQLITE_OK) {
-        emit q->Problem(QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept in %1: %2. ")
+        OpenProblem(QCoreApplication::translate("KeptStrokes", "Strokes cannot be kept in %1: %2. ")
                             .arg(QDir::toNativeSeparators(file), SqlReason(rc, wdb))
                         + KeptOnlyInMemory());
         Close();
         return false;
     }
+    // Strokes deleted unasked are told, however old.
+    if (byAge > 0)
+        openNotes << QCoreApplication::translate("KeptStrokes", "Strokes kept for %1 picture(s), word(s) or page(s) "
+                                                                "were deleted at start: they were untouched for over "
+                                                                "%2 days.")
+                         .arg(byAge)
+                         .arg(days);
+    if (bySize > 0)
+        openNotes << QCoreApplication::translate("KeptStrokes", "Strokes kept for %1 picture(s), word(s) or page(s) "
+                                                                "were deleted at start, the longest untouched first: "
+                                                                "all kept strokes together are held within %2 MB.")
+                         .arg(bySize)
+                         .arg(maxBytes >> 20);
     return true;
+}
+
+void LessonStore::Impl::OpenProblem(const QString &message)
+{
+    openNotes << message;
+    emit q->Problem(message);
 }
 
 void LessonStore::Impl::Close()
@@ -166,6 +213,7 @@ void LessonStore::Impl::Close()
     CloseStoreConnection(rdb);
     CloseStoreConnection(wdb);
     rdb = wdb = nullptr;
+    lock.reset();
     open = false;
 }
 
@@ -247,7 +295,9 @@ TLessonSession LessonStore::LastSession() const { return d->last; }
 
 void LessonStore::SetSession(const QString &file, int entry)
 {
-    d->current = {file, entry, false};
+    d->current.file = file;
+    d->current.entry = entry;
+    d->current.clean = false;
     if (!d->open)
         return;
     {
@@ -268,3 +318,32 @@ void LessonStore::MarkCleanExit()
     }
     d->wake.notify_one();
 }
+
+bool LessonStore::NoteResuming()
+{
+    if (!d->open)
+        return false;
+    d->current.resuming = true;
+    {
+        std::lock_guard lock(d->m);
+        d->session = d->current;
+    }
+    d->wake.notify_one();
+    return Flush(2000);
+}
+
+void LessonStore::ResumeDone()
+{
+    if (!d->current.resuming)
+        return;
+    d->current.resuming = false;
+    if (!d->open)
+        return;
+    {
+        std::lock_guard lock(d->m);
+        d->session = d->current;
+    }
+    d->wake.notify_one();
+}
+
+QStringList LessonStore::TakeOpenNotes() { return std::exchange(d->openNotes, {}); }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // What a history belongs to. A picture is told by its content, a word by
@@ -35,6 +36,9 @@ struct TLessonSession {
     QString file; // the picture or word list; empty: the white board
     int entry = -1; // the picture's or word's index in its list
     bool cleanExit = true;
+    // The run ended while it brought this lesson back after an earlier crash:
+    // the lesson may be what ends it, so it is not brought back again.
+    bool diedResuming = false;
 };
 
 class LessonStore : public QObject
@@ -50,6 +54,10 @@ public:
     // made. False (after one Problem) when the store cannot be used.
     bool Open(const QString &path);
     bool IsOpen() const;
+    // What Open had to tell (its problem, a file moved aside, histories
+    // dropped as too old), for a window that connects to the store after it
+    // opened; each is given once.
+    QStringList TakeOpenNotes();
 
     // Reads the history kept for key (for a FileKey, also one its file took
     // with it, see there); false when there is none. A damaged
@@ -71,11 +79,19 @@ public:
     TLessonSession LastSession() const;
     void SetSession(const QString &file, int entry);
     void MarkCleanExit();
+    // Around bringing the last lesson back after a crash: a run that ends
+    // between the two is known at the next start (diedResuming). The note
+    // is on the disk when NoteResuming returns true.
+    bool NoteResuming();
+    void ResumeDone();
 
 signals:
     // Something went wrong; the message names the reason. Emitted on the
     // window's thread, once per kind of fault.
     void Problem(const QString &message);
+    // Something the teacher should know that did not stop the store (its
+    // file, deleted while the program ran, was made again).
+    void Notice(const QString &message);
 
 private:
     struct Impl;

@@ -316,17 +316,33 @@ QString MoveStoreAside(const QString &path)
     return target;
 }
 
-int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes)
+int CopyStoreTo(sqlite3 *db, const QString &path)
 {
+    // A log left there would be read into the new file as if it were its own.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    KeepStoreFilesPrivate(path);
+    if (QFileInfo(path).size() != 0)
+        return SQLITE_CANTOPEN;
+    return TSqlStatement(db, "VACUUM INTO ?").Bind(1, path).Run();
+}
+
+int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes, int *byAge, int *bySize)
+{
+    *byAge = *bySize = 0;
     std::vector<qint64> drop;
+    int old = 0;
     {
         TSqlStatement all(db, "SELECT id, touched, bytes FROM histories ORDER BY touched DESC, id DESC");
         qint64 total = 0;
         int rc = SQLITE_ROW;
         while ((rc = all.Step()) == SQLITE_ROW) {
             total += all.Int(2);
-            if (all.Int(1) < now - qint64(days) * 86400 || total > maxBytes)
+            const bool tooOld = all.Int(1) < now - qint64(days) * 86400;
+            if (tooOld || total > maxBytes) {
                 drop.push_back(all.Int(0));
+                old += tooOld ? 1 : 0;
+            }
         }
         if (rc != SQLITE_DONE)
             return rc;
@@ -343,8 +359,12 @@ int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes)
     }
     if (rc == SQLITE_OK)
         rc = SqlExec(db, "COMMIT");
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         SqlExec(db, "ROLLBACK");
+        return rc;
+    }
+    *byAge = old;
+    *bySize = int(drop.size()) - old;
     return rc;
 }
 

@@ -62,9 +62,14 @@ int SyncStore(sqlite3 *db, bool *complete);
 // with the date and time; the new name, or empty when it cannot be moved.
 QString MoveStoreAside(const QString &path);
 
+// Writes everything db holds (its log too) into a new file at path, made for
+// the user alone; the log and index of an earlier file there are removed.
+int CopyStoreTo(sqlite3 *db, const QString &path);
+
 // Drops histories untouched for longer than days, then the least recently
-// touched ones until the kept bytes fit in maxBytes.
-int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes);
+// touched ones until the kept bytes fit in maxBytes; how many went for each
+// reason in byAge and bySize.
+int ExpireHistories(sqlite3 *db, qint64 now, int days, qint64 maxBytes, int *byAge, int *bySize);
 
 // Words for the user for an SQLite result, with the system's reason where
 // there is one.

@@ -5,6 +5,8 @@
 #include "store/LessonStore.h"
 #include "store/StoreDb.h"
 
+#include <QLockFile>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -45,7 +47,12 @@ struct TSessionRow {
     QString file;
     int entry = -1;
     bool clean = false;
+    bool resuming = false;
 };
+// The session row's clean column: a run that ended while it resumed the
+// lesson is told apart from any other crash. Earlier versions read a
+// non-zero value as a clean exit, so they do not resume such a lesson either.
+enum TSessionState : int { SessionRunning = 0, SessionClean = 1, SessionResuming = 2 };
 
 struct LessonStore::Impl {
     explicit Impl(LessonStore *owner) : q(owner) { }
@@ -55,6 +62,10 @@ struct LessonStore::Impl {
     int days = 180;
     qint64 maxBytes = qint64(512) << 20;
     bool open = false;
+    QStringList openNotes; // the window's side
+    // Held while the store is open: a second program of the same account
+    // (logged in twice) would otherwise write over this one's strokes.
+    std::unique_ptr<QLockFile> lock;
     TLessonSession last;
     TSessionRow current; // the window's side: what SetSession said last
     std::set<QString> reportedDamage; // the window's side
@@ -88,17 +99,30 @@ struct LessonStore::Impl {
     bool unsynced = false; // commits made that may not be on the disk yet
     bool syncAsked = false; // Flush wants them there now
     std::vector<QString> problems; // for the window's thread
+    std::vector<QString> notices; // for the window's thread
+    // The file opened, as the system tells it: a file deleted under the
+    // program is told from the one at its path.
+    quint64 fileDevice = 0;
+    quint64 fileInode = 0;
     std::vector<std::vector<TRecChunk>> released; // replaced snapshots, for the writer to let go
 
     // The writer's own.
     std::map<QString, TStoredHistory> written;
 
     bool OpenFile(const QString &file);
+    // A problem met while opening: emitted, and kept for the window.
+    void OpenProblem(const QString &message);
     void Close();
     void Run();
     // Whether a batch is to be written now; else it waited for one, and the writer looks again.
     bool BatchDue(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point syncBy);
     bool Sync(std::unique_lock<std::mutex> &lock);
+    void NoteFileIdentity();
+    // Whether the file opened is still the one at its path.
+    bool FileStillThere() const;
+    // Makes the file again from the one deleted under the program, still
+    // open; empty, or what went wrong.
+    QString MakeFileAgain();
     void Fail(const QString &fault);
     QString WriteFault(int rc);
     QString WriteBatch(bool forget, const std::optional<TSessionRow> &row, const std::set<QString> &touched,

@@ -6,8 +6,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <cerrno>
 #include <chrono>
+#include <sys/stat.h>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -132,11 +136,19 @@ bool LessonStore::Impl::Sync(std::unique_lock<std::mutex> &lock)
 {
     busy = true;
     lock.unlock();
+    // Checked here, once for a run of commits, not at each stroke: a file
+    // deleted under the program (its folder cleaned up, say) would take
+    // every stroke with it at the next start.
+    QString lost;
+    if (!FileStillThere())
+        lost = MakeFileAgain();
     bool complete = false;
-    const int rc = SyncStore(wdb, &complete);
+    const int rc = lost.isEmpty() ? SyncStore(wdb, &complete) : SQLITE_OK;
     lock.lock();
     busy = false;
-    if (rc != SQLITE_OK) {
+    if (!lost.isEmpty()) {
+        Fail(lost);
+    } else if (rc != SQLITE_OK) {
         Fail(WriteFault(rc));
     } else if (complete) {
         unsynced = false;
@@ -146,6 +158,77 @@ bool LessonStore::Impl::Sync(std::unique_lock<std::mutex> &lock)
     }
     idle.notify_all();
     return !broken;
+}
+
+void LessonStore::Impl::NoteFileIdentity()
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        fileDevice = st.st_dev;
+        fileInode = st.st_ino;
+    }
+}
+
+bool LessonStore::Impl::FileStillThere() const
+{
+    // The file stays open, so its number cannot go to another file meanwhile.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return st.st_dev == fileDevice && st.st_ino == fileInode;
+}
+
+QString LessonStore::Impl::MakeFileAgain()
+{
+    const QString name = QDir::toNativeSeparators(path);
+    const auto fault = [&name](const QString &reason) {
+        return QCoreApplication::translate("KeptStrokes",
+                                           "The file of kept strokes %1 was deleted while the program ran and cannot "
+                                           "be made again: %2. Drawing goes on; strokes are kept only until the "
+                                           "program ends.")
+            .arg(name, reason);
+    };
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!MakePrivateFolder(folder))
+        return fault(QCoreApplication::translate("KeptStrokes", "the folder %1 cannot be made")
+                         .arg(QDir::toNativeSeparators(folder)));
+    // The deleted file is still open here: everything kept, not only what
+    // the window holds, goes into the new one.
+    int rc = CopyStoreTo(wdb, path);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        return fault(SqlReason(rc, wdb));
+    }
+    sqlite3 *fresh = nullptr;
+    sqlite3 *freshRead = nullptr;
+    TStoreFile kind = TStoreFile::New;
+    rc = OpenStoreConnection(path, false, &fresh, &kind);
+    if (rc == SQLITE_OK && kind != TStoreFile::Ours)
+        rc = SQLITE_CORRUPT;
+    if (rc == SQLITE_OK)
+        rc = OpenStoreConnection(path, true, &freshRead, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = SqlReason(rc, fresh);
+        CloseStoreConnection(freshRead);
+        CloseStoreConnection(fresh);
+        return fault(reason);
+    }
+    CloseStoreConnection(std::exchange(wdb, fresh));
+    {
+        std::lock_guard read(readMutex);
+        CloseStoreConnection(std::exchange(rdb, freshRead));
+    }
+    NoteFileIdentity();
+    {
+        std::lock_guard lock(m);
+        notices.push_back(QCoreApplication::translate("KeptStrokes", "The file of kept strokes %1 was deleted while "
+                                                                     "the program ran: it was made again with "
+                                                                     "every kept stroke.")
+                              .arg(name));
+    }
+    QMetaObject::invokeMethod(
+        q, [this] { Deliver(); }, Qt::QueuedConnection);
+    return {};
 }
 
 void LessonStore::Impl::Fail(const QString &fault)
@@ -206,7 +289,7 @@ QString LessonStore::Impl::WriteBatch(bool forget, const std::optional<TSessionR
                                 "DO UPDATE SET file = excluded.file, entry = excluded.entry, clean = excluded.clean")
                  .Bind(1, row->file)
                  .Bind(2, row->entry)
-                 .Bind(3, row->clean ? 1 : 0)
+                 .Bind(3, row->clean ? SessionClean : row->resuming ? SessionResuming : SessionRunning)
                  .Run();
     if (rc == SQLITE_OK)
         rc = SqlExec(wdb, "COMMIT");
@@ -276,10 +359,14 @@ int LessonStore::Impl::WriteHistory(const QString &key, const TStoreSnapshot &sn
 void LessonStore::Impl::Deliver()
 {
     std::vector<QString> messages;
+    std::vector<QString> news;
     {
         std::lock_guard lock(m);
         messages.swap(problems);
+        news.swap(notices);
     }
+    for (const QString &message : news)
+        emit q->Notice(message);
     for (const QString &message : messages)
         emit q->Problem(message);
 }

@@ -328,6 +328,30 @@
         <source>Strokes can no longer be kept in %1: %2. Drawing goes on; strokes drawn from now on are kept only until the program ends.</source>
         <translation>%1 に線を保存できなくなりました: %2。このまま描けますが、これから描く線はプログラムを終了するまでしか残りません。</translation>
     </message>
+    <message>
+        <source>The file of kept strokes %1 was deleted while the program ran and cannot be made again: %2. Drawing goes on; strokes are kept only until the program ends.</source>
+        <translation>線を保存するファイル %1 がプログラムの実行中に削除され、作り直せません: %2。描画は続けられますが、線はプログラムを終了するまでしか保存されません。</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>フォルダー %1 を作成できません</translation>
+    </message>
+    <message>
+        <source>The file of kept strokes %1 was deleted while the program ran: it was made again with every kept stroke.</source>
+        <translation>線を保存するファイル %1 がプログラムの実行中に削除されたため、保存していたすべての線と一緒に作り直しました。</translation>
+    </message>
+    <message>
+        <source>Strokes are not kept this time: another window of the program uses the file of kept strokes %1. </source>
+        <translation>今回は線を保存しません。プログラムの別のウィンドウが線を保存するファイル %1 を使っています。</translation>
+    </message>
+    <message>
+        <source>Strokes kept for %1 picture(s), word(s) or page(s) were deleted at start: they were untouched for over %2 days.</source>
+        <translation>%2 日を超えて使われなかった %1 件の写真・単語・ページの保存された線を、起動時に削除しました。</translation>
+    </message>
+    <message>
+        <source>Strokes kept for %1 picture(s), word(s) or page(s) were deleted at start, the longest untouched first: all kept strokes together are held within %2 MB.</source>
+        <translation>保存された線を合計 %2 MB 以内に収めるため、長く使われていないものから %1 件の写真・単語・ページの線を起動時に削除しました。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -783,6 +807,10 @@ Do you want to replace it?</source>
     <message>
         <source>The limit is set in %1, %2: &quot;%3&quot;.</source>
         <translation>上限は「%1」の「%2」タブの「%3」で設定できます。</translation>
+    </message>
+    <message>
+        <source>The program ended while it reopened %1 after it had not closed properly: the lesson starts on the white board this time. Open the file again when you need it.</source>
+        <translation>前回プログラムが正しく終了しなかった後、%1 を開き直している途中でプログラムが終了しました。今回はホワイトボードで始めます。必要なときにファイルをもう一度開いてください。</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -239,6 +240,77 @@ private slots:
         QVERIFY(l.w->isWBrd);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(QStringLiteral("pic.png")), qPrintable(messages[0]));
+    }
+
+    // A run that ended while it brought its lesson back does not lead the
+    // next start into it again: the white board, and a notice naming the file.
+    void resumeThatEndedTheRunIsNotTriedAgain()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("data/lessons.db");
+        const QString pic = dir.filePath("pic.png");
+        SavePicture(pic, 0xFFFFC0C0);
+        {
+            LessonStore store;
+            QVERIFY(store.Open(db));
+            store.SetSession(pic, 0);
+        } // a crash
+        {
+            Lesson l(db);
+            l.w->ResumeLastLesson();
+            QVERIFY(QTest::qWaitFor([&] { return !l.w->IsListing(); }, 20000));
+            QVERIFY(!l.w->isWBrd);
+            l.crashed = true; // killed while the strip's thumbnails were made
+        }
+        {
+            Lesson l(db);
+            l.w->ResumeLastLesson();
+            QVERIFY(l.w->isWBrd);
+            QVERIFY(l.w->PictureFiles.Files.isEmpty());
+            auto *notice = l.w->findChild<QLabel *>(QStringLiteral("SaveNotice"));
+            QVERIFY(notice);
+            QTRY_VERIFY(notice->isVisible());
+            QVERIFY2(notice->text().contains(QStringLiteral("pic.png")), qPrintable(notice->text()));
+            QVERIFY2(!notice->text().contains(QStringLiteral("is back")), qPrintable(notice->text()));
+        }
+        // Closed cleanly on the white board: the next start is a plain one.
+        Lesson l(db);
+        QVERIFY(l.store.LastSession().cleanExit);
+    }
+
+    // A store that had to be moved aside at start is told in the window,
+    // though the store opened before the window listened.
+    void startNoticesReachTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("data/lessons.db");
+        const QString pic = dir.filePath("pic.png");
+        SavePicture(pic, 0xFFFFC0C0);
+        QVERIFY(QDir().mkpath(dir.filePath("data")));
+        {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, '\x5a'));
+        }
+        LessonStore store;
+        QVERIFY(store.Open(db));
+        TWBDMainFrm w;
+        w.SetLessonStore(&store);
+        w.show();
+        auto *notice = w.findChild<QLabel *>(QStringLiteral("SaveNotice"));
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("lessons-damaged-")), qPrintable(notice->text()));
+        // A second program on the same file is told in its window why its strokes are not kept.
+        LessonStore second;
+        QVERIFY(!second.Open(db));
+        TWBDMainFrm w2;
+        w2.SetLessonStore(&second);
+        w2.show();
+        auto *notice2 = w2.findChild<QLabel *>(QStringLiteral("SaveNotice"));
+        QTRY_VERIFY(notice2->isVisible());
+        QVERIFY2(notice2->text().contains(QStringLiteral("another window")), qPrintable(notice2->text()));
+        store.MarkCleanExit();
     }
 
     // Switched off, nothing comes back and nothing is kept.

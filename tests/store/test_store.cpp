@@ -16,7 +16,9 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -391,6 +393,11 @@ private slots:
         QVERIFY(s.problems.at(0).at(0).toString().contains(QStringLiteral("moved aside")));
         const QStringList moved = QDir(tmp.path()).entryList({QStringLiteral("lessons-damaged-*.db")});
         QCOMPARE(moved.size(), 1);
+        // Told again to a window that connects after the store opened, naming where the old file went.
+        const QStringList notes = s.store->TakeOpenNotes();
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0].contains(moved[0]), qPrintable(notes[0]));
+        QVERIFY(s.store->TakeOpenNotes().isEmpty());
         const TPWRecArray h = Strokes(2);
         s.store->Save(BoardKey(), h);
         QVERIFY(s.store->Flush());
@@ -456,6 +463,7 @@ private slots:
             TOpened s(path);
             QVERIFY(!s.store->IsOpen());
             QCOMPARE(s.problems.count(), 1);
+            QCOMPARE(s.store->TakeOpenNotes(), QStringList{s.problems.at(0).at(0).toString()});
             s.store->Save(BoardKey(), Strokes(1));
             TPWRecArray h;
             QVERIFY(!s.store->Load(BoardKey(), h));
@@ -518,6 +526,16 @@ private slots:
         QVERIFY(s.store->Load(QStringLiteral("newer"), h));
         QVERIFY(s.store->Load(QStringLiteral("newest"), h));
         QCOMPARE(Sql(Db(), "SELECT count(*) FROM records"), QStringLiteral("8;"));
+        // Told, one line for each reason.
+        const QStringList notes = s.store->TakeOpenNotes();
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes[0].startsWith(QStringLiteral("Strokes kept for 1 ")) && notes[0].contains(QStringLiteral("180 days")),
+                 qPrintable(notes[0]));
+        QVERIFY2(notes[1].startsWith(QStringLiteral("Strokes kept for 1 ")), qPrintable(notes[1]));
+        // Nothing dropped, nothing told.
+        s.store.reset();
+        TOpened again(Db());
+        QVERIFY(again.store->TakeOpenNotes().isEmpty());
     }
 
     // A history opened again (only looked at, not drawn on) is in use: it
@@ -612,6 +630,141 @@ private slots:
         TOpened s(Db());
         QVERIFY(s.store->LastSession().cleanExit);
         QCOMPARE(s.store->LastSession().entry, 3);
+    }
+
+    // Its file deleted while the program runs (or its whole folder): the
+    // next sync finds it gone and makes it again with everything kept, and
+    // says so; later strokes go into the new file.
+    void deletedFileIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("lessons.db*") << false;
+        QTest::newRow("the folder") << true;
+    }
+    void deletedFileIsMadeAgain()
+    {
+        QFETCH(bool, folder);
+        const QString db = tmp.filePath("kept/lessons.db");
+        const TPWRecArray picture = Strokes(3), board = Strokes(5);
+        TOpened s(db);
+        QSignalSpy notices(s.store.get(), &LessonStore::Notice);
+        s.store->Save(QStringLiteral("p:1:x"), picture);
+        s.store->Save(BoardKey(), Strokes(2));
+        QVERIFY(s.store->Flush());
+        if (folder) {
+            QVERIFY(QDir(tmp.filePath("kept")).removeRecursively());
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::remove(db + QLatin1String(suffix)));
+        }
+        s.store->Save(BoardKey(), Strokes(4));
+        QVERIFY(s.store->Flush());
+        QTRY_COMPARE(notices.count(), 1);
+        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("made again")));
+        QVERIFY(QFile::exists(db));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(db).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        s.store->Save(BoardKey(), board);
+        QVERIFY(s.store->Flush());
+        QCOMPARE(s.problems.count(), 0);
+        s.store.reset();
+        TOpened again(db);
+        TPWRecArray h;
+        QVERIFY(again.store->Load(QStringLiteral("p:1:x"), h));
+        CompareHistories(h, picture);
+        QVERIFY(again.store->Load(BoardKey(), h));
+        CompareHistories(h, board);
+        QCOMPARE(again.problems.count(), 0);
+        QCOMPARE(Sql(db, "PRAGMA integrity_check"), QStringLiteral("ok;"));
+    }
+
+    // Two programs of one account (logged in twice) on one store: the
+    // second keeps its strokes in memory and says why; the first's file is
+    // left alone. A lock left by a program that was killed is taken over.
+    void secondProgramKeepsItsStrokesInMemory()
+    {
+        const TPWRecArray first = Strokes(3);
+        {
+            TOpened one(Db());
+            QVERIFY(one.store->IsOpen());
+            TOpened two(Db());
+            QVERIFY(!two.store->IsOpen());
+            QCOMPARE(two.problems.count(), 1);
+            QVERIFY(two.problems.at(0).at(0).toString().contains(QStringLiteral("another window")));
+            QCOMPARE(two.store->TakeOpenNotes().size(), 1);
+            two.store->Save(BoardKey(), Strokes(7));
+            TPWRecArray h;
+            QVERIFY(!two.store->Load(BoardKey(), h));
+            two.store->MarkCleanExit();
+            two.store.reset(); // closes first: must not take the first's lock with it
+            one.store->Save(BoardKey(), first);
+            QVERIFY(one.store->Flush());
+            TOpened three(Db());
+            QVERIFY(!three.store->IsOpen());
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            LessonStore store;
+            if (store.Open(Db()))
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(QFile::exists(Db() + QStringLiteral(".lock")));
+        TOpened s(Db());
+        QVERIFY(s.store->IsOpen());
+        QCOMPARE(s.problems.count(), 0);
+        TPWRecArray h;
+        QVERIFY(s.store->Load(BoardKey(), h));
+        CompareHistories(h, first);
+    }
+
+    // A run killed while it brings its lesson back (a picture taking all
+    // memory) is told at the next start, which does not try again; nor does
+    // the start after it, should that one end before opening anything.
+    void resumeThatEndedTheRunIsNotTriedAgain()
+    {
+        {
+            TOpened s(Db());
+            s.store->SetSession(QStringLiteral("/pics/a.png"), 2);
+        } // a crash
+        const pid_t child = ::fork();
+        if (child == 0) { // really killed, with the note as it left it on the disk
+            LessonStore store;
+            if (store.Open(Db()) && !store.LastSession().cleanExit && store.NoteResuming()) {
+                store.SetSession(QStringLiteral("/pics/a.png"), 3); // the resume selects its entry
+                ::kill(::getpid(), SIGKILL);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        {
+            TOpened s(Db());
+            const TLessonSession last = s.store->LastSession();
+            QVERIFY(!last.cleanExit);
+            QVERIFY(last.diedResuming);
+            QCOMPARE(last.file, QStringLiteral("/pics/a.png"));
+        } // ends again before anything is opened
+        {
+            TOpened s(Db());
+            const TLessonSession last = s.store->LastSession();
+            QVERIFY(!last.cleanExit && !last.diedResuming);
+            QVERIFY(last.file.isEmpty()); // the white board: nothing to reopen
+            // A resume that went through, then a crash much later: resumed again next time.
+            s.store->SetSession(QStringLiteral("/pics/b.png"), 0);
+            QVERIFY(s.store->NoteResuming());
+            QCOMPARE(Sql(Db(), "SELECT clean FROM session"), QStringLiteral("2;"));
+            s.store->ResumeDone();
+            QVERIFY(s.store->Flush());
+        }
+        TOpened s(Db());
+        QVERIFY(!s.store->LastSession().cleanExit && !s.store->LastSession().diedResuming);
+        QCOMPARE(s.store->LastSession().file, QStringLiteral("/pics/b.png"));
     }
 };
 
