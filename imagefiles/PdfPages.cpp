@@ -7,8 +7,11 @@
 #include "imagefiles/PdfEngine.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -21,7 +24,61 @@ std::unique_ptr<TPdfDocument> Open(const QByteArray &data)
     const TPdfOpen open = PdfOpener(nullptr);
     return std::unique_ptr<TPdfDocument>(open ? open(data) : nullptr);
 }
+
+std::atomic_int g_budgetMs{PdfPageBudgetMs};
+
+// Asked by the renderer while it draws: past the deadline, or once stopped
+// from outside, the drawing ends. Remembers which, for the picture shown instead.
+class Deadline
+{
+public:
+    Deadline(int ms, const std::atomic_bool *stop)
+        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)), m_stop(stop)
+    {
+    }
+    bool operator()()
+    {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            m_stopped = true;
+        else if (std::chrono::steady_clock::now() >= m_end)
+            m_late = true;
+        return m_stopped || m_late;
+    }
+    bool Stopped() const { return m_stopped; }
+    bool Late() const { return m_late; }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+    const std::atomic_bool *m_stop;
+    bool m_stopped = false;
+    bool m_late = false;
+};
 } // namespace
+
+int PdfPageBudget() { return g_budgetMs.load(); }
+void SetPdfPageBudget(int ms) { g_budgetMs.store(std::max(ms, 1)); }
+
+QImage PdfPageNotDrawn(const QSize &pixels, bool stopped)
+{
+    QImage img(pixels.expandedTo(QSize(1, 1)), BitmapFormat);
+    img.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int margin = std::max(1, std::min(img.width(), img.height()) / 16);
+    p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), std::max(1, margin / 8)));
+    p.drawRect(img.rect().adjusted(margin / 2, margin / 2, -margin / 2, -margin / 2));
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, img.width() / 22));
+    p.setFont(font);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    const QString text
+        = stopped ? Reason(QT_TRANSLATE_NOOP("Files", "The drawing of this page was stopped."))
+                  : Reason(QT_TRANSLATE_NOOP("Files", "This page is too complex to be drawn in time, so it is not shown."));
+    p.drawText(img.rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
+    p.end();
+    return ToBitmap(img);
+}
 
 // Opening a document costs more than rendering a small page of it (its fonts
 // are found and loaded anew), so documents are kept for the next render: as
@@ -131,16 +188,21 @@ QImage TPdfPages::RenderPart(int page, int pageSide, const QRectF &part, const Q
         const Lease doc(m_pool->mutex, m_pool->idle, m_data);
         if (!doc.get())
             return {};
+        Deadline deadline(std::min(PdfPartBudgetMs, PdfPageBudget()), nullptr);
         const QImage img = doc.get()->Render(page, xres, yres, int(std::lround(part.x() * scale)),
-                                             int(std::lround(part.y() * scale)), pixels.width(), pixels.height());
-        return img.isNull() ? QImage() : ToBitmap(img);
+                                             int(std::lround(part.y() * scale)), pixels.width(), pixels.height(),
+                                             std::ref(deadline));
+        // Half a sharp view is worse than the page enlarged.
+        return img.isNull() || deadline.Late() ? QImage() : ToBitmap(img);
     } catch (...) {
         return {};
     }
 }
 
-QImage TPdfPages::Render(int page, int side) const
+QImage TPdfPages::Render(int page, int side, const std::atomic_bool *stop, bool *drawn) const
 {
+    if (drawn)
+        *drawn = false;
     if (page < 0 || page >= PageCount())
         throw FileError(
             OpenErrorText(m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "the PDF document has no such page"))));
@@ -148,12 +210,15 @@ QImage TPdfPages::Render(int page, int side) const
     const QSizeF pt = PageSize(page);
     const Lease doc(m_pool->mutex, m_pool->idle, m_data);
     QImage img;
+    Deadline deadline(PdfPageBudget(), stop);
     if (doc.get()) {
         // Resolutions in dots per inch that make the page exactly px.
         const double xres = 72.0 * px.width() / pt.width();
         const double yres = 72.0 * px.height() / pt.height();
-        img = doc.get()->Render(page, xres, yres, 0, 0, px.width(), px.height());
+        img = doc.get()->Render(page, xres, yres, 0, 0, px.width(), px.height(), std::ref(deadline));
     }
+    if (deadline.Stopped() || deadline.Late())
+        return PdfPageNotDrawn(px, deadline.Stopped());
     if (img.isNull())
         throw FileError(OpenErrorText(
             m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "a page of the PDF document cannot be shown"))));
@@ -166,5 +231,7 @@ QImage TPdfPages::Render(int page, int side) const
         painter.end();
         img = sized;
     }
+    if (drawn)
+        *drawn = true;
     return ToBitmap(img);
 }

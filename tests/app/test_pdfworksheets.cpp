@@ -310,6 +310,84 @@ private slots:
         f.w->PictureSelect(2);
         QCOMPARE(f.board().PWRecArray().c, -1);
     }
+
+    // A page that asks for more drawing than the budget allows (each form
+    // draws the next four times, six deep) gives up on time and shows in its
+    // place a grey sheet of its size saying so; so does a page whose drawing
+    // is stopped. Ordinary pages are drawn as ever.
+    void hostilePagesGiveUpOnTime()
+    {
+        SetPdfPageBudget(300);
+        const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
+        const TPdfPages hostile = TPdfPages::FromData(MakeNestedFormPdf(6), QStringLiteral("nested.pdf"));
+        const QRgb grey = qRgb(0xE8, 0xE8, 0xE8);
+        bool drawn = true;
+        QImage page = hostile.Render(0, PdfPageSide, nullptr, &drawn);
+        QVERIFY(!drawn);
+        QCOMPARE(page.size(), hostile.PixelSize(0, PdfPageSide));
+        QCOMPARE(page.pixel(5, 5), grey);
+        const std::atomic_bool stop{true};
+        SetPdfPageBudget(600000);
+        drawn = true;
+        page = hostile.Render(0, 90, &stop, &drawn);
+        QVERIFY(!drawn);
+        QCOMPARE(page.size(), hostile.PixelSize(0, 90));
+        QCOMPARE(page.pixel(1, 1), grey);
+        // The sharp view of a zoom gives up as well: the page stays enlarged.
+        SetPdfPageBudget(300);
+        QVERIFY(hostile.RenderPart(0, PdfPageSide, QRectF(0, 0, 400, 400), QSize(1600, 1600)).isNull());
+
+        const TPdfPages plain = TPdfPages::FromData(MakePdf(Pages({Red})), QStringLiteral("plain.pdf"));
+        page = plain.Render(0, PdfPageSide, nullptr, &drawn);
+        QVERIFY(drawn);
+        QCOMPARE(Block(page), QColor(Red).rgba());
+    }
+
+    // While such a page is drawn for the board the window's loop runs on (a
+    // timer of the window's thread fires meanwhile); then the lesson goes on
+    // with the notice in the page's place, and exports it. Closing the window
+    // while a page is drawn stops the drawing and closes at once.
+    void hostilePageLeavesTheWindowAnswering()
+    {
+        SetPdfPageBudget(400);
+        const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("nested.pdf"));
+        QVERIFY(WritePdf(doc, MakeNestedFormPdf(6)));
+        Window f;
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        bool opened = false;
+        int ticksWhileOpening = 0;
+        f.w->RunGuarded([&] {
+            const int before = ticks;
+            f.w->ImageOpen(doc);
+            ticksWhileOpening = ticks - before;
+            opened = true;
+        });
+        timer.stop();
+        QVERIFY(opened);
+        QVERIFY2(ticksWhileOpening > 0, "the window's loop stood still while the page was drawn");
+        QVERIFY(f.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->IsListing(), 20000);
+        const TPdfPages pages = TPdfPages::Load(doc);
+        QCOMPARE(f.board().SrcBitmap().size(), pages.PixelSize(0, PdfPageSide));
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), qRgb(0xE8, 0xE8, 0xE8));
+        f.stroke({10, 10}, {60, 10});
+        QCOMPARE(f.board().PWRecArray().c, 0);
+        QTemporaryDir out;
+        const QString exported = out.filePath(QStringLiteral("lesson.pdf"));
+        QVERIFY(f.w->ExportTo(exported, true));
+        QVERIFY(QFileInfo(exported).size() > 0);
+
+        SetPdfPageBudget(600000);
+        QTimer::singleShot(100, f.w.get(), &QWidget::close);
+        // Without the stop this would draw for hours.
+        f.w->RunGuarded([&] { f.w->PictureSelect(0); });
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->isVisible(), 20000);
+    }
 };
 
 QTEST_MAIN(TestPdfWorksheets)
