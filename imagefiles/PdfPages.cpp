@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,32 +31,6 @@ std::unique_ptr<TPdfDocument> Open(const QByteArray &data)
 
 std::atomic_int g_budgetMs{PdfPageBudgetMs};
 
-// Asked by the renderer while it draws: past the deadline, or once stopped
-// from outside, the drawing ends. Remembers which, for the picture shown instead.
-class Deadline
-{
-public:
-    Deadline(int ms, const std::atomic_bool *stop)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)), m_stop(stop)
-    {
-    }
-    bool operator()()
-    {
-        if (m_stop && m_stop->load(std::memory_order_relaxed))
-            m_stopped = true;
-        else if (std::chrono::steady_clock::now() >= m_end)
-            m_late = true;
-        return m_stopped || m_late;
-    }
-    bool Stopped() const { return m_stopped; }
-    bool Late() const { return m_late; }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-    const std::atomic_bool *m_stop;
-    bool m_stopped = false;
-    bool m_late = false;
-};
 } // namespace
 
 int PdfPageBudget() { return g_budgetMs.load(); }
@@ -86,6 +64,7 @@ QImage PdfPageNotDrawn(const QSize &pixels, bool stopped)
 struct TPdfPages::DocumentPool {
     std::mutex mutex;
     std::vector<std::unique_ptr<TPdfDocument>> idle;
+    std::set<int> tooComplex; // pages that ran past the budget: not drawn again
 };
 
 namespace {
@@ -123,6 +102,68 @@ private:
     std::unique_ptr<TPdfDocument> m_doc;
 };
 } // namespace
+
+namespace {
+// One drawing of a page, shared by the thread that draws and the caller
+// waiting for it.
+struct Drawing {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    QImage image;
+    std::atomic_bool stop{false};
+};
+
+enum class Outcome { Drawn, Late, Stopped };
+} // namespace
+
+// Poppler asks whether to stop only between the operators of a content
+// stream, and forms drawn within forms may go for minutes between two
+// asks: the page is drawn on a thread of its own, and the caller stops
+// waiting for it at the deadline. The thread ends at Poppler's next ask and
+// gives its document back to the pool.
+static Outcome DrawWithin(const std::shared_ptr<TPdfPages::DocumentPool> &pool, const QByteArray &data,
+                          int budgetMs, const std::atomic_bool *stop, const std::function<QImage(TPdfDocument &, const std::function<bool()> &)> &draw,
+                          QImage *image)
+{
+    auto drawing = std::make_shared<Drawing>();
+    std::thread([drawing, pool, data, draw] {
+        QImage img;
+        try {
+            const Lease doc(pool->mutex, pool->idle, data);
+            if (doc.get())
+                img = draw(*doc.get(), [&drawing] { return drawing->stop.load(std::memory_order_relaxed); });
+        } catch (...) {
+            img = QImage();
+        }
+        const std::lock_guard lock(drawing->mutex);
+        drawing->image = std::move(img);
+        drawing->done = true;
+        drawing->finished.notify_all();
+    }).detach();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    std::unique_lock lock(drawing->mutex);
+    Outcome outcome = Outcome::Drawn;
+    while (!drawing->done) {
+        if (stop && stop->load()) {
+            outcome = Outcome::Stopped;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) {
+            outcome = Outcome::Late;
+            break;
+        }
+        // A stop from outside is seen within a few hundredths of a second.
+        drawing->finished.wait_until(lock, std::min(end, now + std::chrono::milliseconds(20)));
+    }
+    if (drawing->done) {
+        *image = std::move(drawing->image);
+        return Outcome::Drawn;
+    }
+    drawing->stop.store(true);
+    return outcome;
+}
 
 TPdfPages TPdfPages::Load(const QString &fileName) { return FromData(ReadWholeFile(fileName), fileName); }
 
@@ -184,19 +225,21 @@ QImage TPdfPages::RenderPart(int page, int pageSide, const QRectF &part, const Q
         return {};
     const double xres = 72.0 * base.width() * scale / pt.width();
     const double yres = 72.0 * base.height() * scale / pt.height();
-    try {
-        const Lease doc(m_pool->mutex, m_pool->idle, m_data);
-        if (!doc.get())
+    {
+        const std::lock_guard lock(m_pool->mutex);
+        if (m_pool->tooComplex.count(page))
             return {};
-        Deadline deadline(std::min(PdfPartBudgetMs, PdfPageBudget()), nullptr);
-        const QImage img = doc.get()->Render(page, xres, yres, int(std::lround(part.x() * scale)),
-                                             int(std::lround(part.y() * scale)), pixels.width(), pixels.height(),
-                                             std::ref(deadline));
-        // Half a sharp view is worse than the page enlarged.
-        return img.isNull() || deadline.Late() ? QImage() : ToBitmap(img);
-    } catch (...) {
-        return {};
     }
+    const int x = int(std::lround(part.x() * scale)), y = int(std::lround(part.y() * scale));
+    QImage img;
+    const Outcome outcome = DrawWithin(
+        m_pool, m_data, std::min(PdfPartBudgetMs, PdfPageBudget()), nullptr,
+        [=](TPdfDocument &doc, const std::function<bool()> &stop) {
+            return doc.Render(page, xres, yres, x, y, pixels.width(), pixels.height(), stop);
+        },
+        &img);
+    // Half a sharp view is worse than the page enlarged.
+    return outcome != Outcome::Drawn || img.isNull() ? QImage() : ToBitmap(img);
 }
 
 QImage TPdfPages::Render(int page, int side, const std::atomic_bool *stop, bool *drawn) const
@@ -208,17 +251,28 @@ QImage TPdfPages::Render(int page, int side, const std::atomic_bool *stop, bool 
             OpenErrorText(m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "the PDF document has no such page"))));
     const QSize px = PixelSize(page, side);
     const QSizeF pt = PageSize(page);
-    const Lease doc(m_pool->mutex, m_pool->idle, m_data);
-    QImage img;
-    Deadline deadline(PdfPageBudget(), stop);
-    if (doc.get()) {
-        // Resolutions in dots per inch that make the page exactly px.
-        const double xres = 72.0 * px.width() / pt.width();
-        const double yres = 72.0 * px.height() / pt.height();
-        img = doc.get()->Render(page, xres, yres, 0, 0, px.width(), px.height(), std::ref(deadline));
+    {
+        const std::lock_guard lock(m_pool->mutex);
+        if (m_pool->tooComplex.count(page))
+            return PdfPageNotDrawn(px, false);
     }
-    if (deadline.Stopped() || deadline.Late())
-        return PdfPageNotDrawn(px, deadline.Stopped());
+    // Resolutions in dots per inch that make the page exactly px.
+    const double xres = 72.0 * px.width() / pt.width();
+    const double yres = 72.0 * px.height() / pt.height();
+    QImage img;
+    const Outcome outcome = DrawWithin(
+        m_pool, m_data, PdfPageBudget(), stop,
+        [=](TPdfDocument &doc, const std::function<bool()> &halt) {
+            return doc.Render(page, xres, yres, 0, 0, px.width(), px.height(), halt);
+        },
+        &img);
+    if (outcome == Outcome::Late) {
+        // Drawn again it would take as long, and keep a thread busy meanwhile.
+        const std::lock_guard lock(m_pool->mutex);
+        m_pool->tooComplex.insert(page);
+    }
+    if (outcome != Outcome::Drawn)
+        return PdfPageNotDrawn(px, outcome == Outcome::Stopped);
     if (img.isNull())
         throw FileError(OpenErrorText(
             m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "a page of the PDF document cannot be shown"))));

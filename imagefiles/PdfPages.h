@@ -71,8 +71,11 @@ public:
     // The sharp view is drawn while the board is painted: it gives up sooner.
     static constexpr int PdfPartBudgetMs = 1000;
 
-private:
+    // The reader's own: the documents idle between renders, shared with
+    // the threads that draw.
     struct DocumentPool;
+
+private:
     QByteArray m_data;
     std::shared_ptr<DocumentPool> m_pool; // the Poppler documents idle between renders
     QString m_fileName;

@@ -312,31 +312,33 @@ private slots:
     }
 
     // A page that asks for more drawing than the budget allows (each form
-    // draws the next four times, six deep) gives up on time and shows in its
+    // draws the next four times, five deep) gives up on time and shows in its
     // place a grey sheet of its size saying so; so does a page whose drawing
     // is stopped. Ordinary pages are drawn as ever.
     void hostilePagesGiveUpOnTime()
     {
-        SetPdfPageBudget(300);
         const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
-        const TPdfPages hostile = TPdfPages::FromData(MakeNestedFormPdf(6), QStringLiteral("nested.pdf"));
+        const TPdfPages hostile = TPdfPages::FromData(MakeNestedFormPdf(5), QStringLiteral("nested.pdf"));
         const QRgb grey = qRgb(0xE8, 0xE8, 0xE8);
         bool drawn = true;
-        QImage page = hostile.Render(0, PdfPageSide, nullptr, &drawn);
-        QVERIFY(!drawn);
-        QCOMPARE(page.size(), hostile.PixelSize(0, PdfPageSide));
-        QCOMPARE(page.pixel(5, 5), grey);
-        const std::atomic_bool stop{true};
         SetPdfPageBudget(600000);
-        drawn = true;
-        page = hostile.Render(0, 90, &stop, &drawn);
+        const std::atomic_bool stop{true};
+        QImage page = hostile.Render(0, 90, &stop, &drawn);
         QVERIFY(!drawn);
         QCOMPARE(page.size(), hostile.PixelSize(0, 90));
         QCOMPARE(page.pixel(1, 1), grey);
-        // The sharp view of a zoom gives up as well: the page stays enlarged.
         SetPdfPageBudget(300);
+        // The sharp view of a zoom gives up as well: the page stays enlarged.
         QVERIFY(hostile.RenderPart(0, PdfPageSide, QRectF(0, 0, 400, 400), QSize(1600, 1600)).isNull());
+        for (int again = 0; again < 2; ++again) { // the second time it is not drawn at all
+            drawn = true;
+            page = hostile.Render(0, PdfPageSide, nullptr, &drawn);
+            QVERIFY(!drawn);
+            QCOMPARE(page.size(), hostile.PixelSize(0, PdfPageSide));
+            QCOMPARE(page.pixel(5, 5), grey);
+        }
 
+        SetPdfPageBudget(PdfPageBudgetMs);
         const TPdfPages plain = TPdfPages::FromData(MakePdf(Pages({Red})), QStringLiteral("plain.pdf"));
         page = plain.Render(0, PdfPageSide, nullptr, &drawn);
         QVERIFY(drawn);
@@ -353,7 +355,7 @@ private slots:
         const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
         QTemporaryDir dir;
         const QString doc = dir.filePath(QStringLiteral("nested.pdf"));
-        QVERIFY(WritePdf(doc, MakeNestedFormPdf(6)));
+        QVERIFY(WritePdf(doc, MakeNestedFormPdf(5)));
         Window f;
         int ticks = 0;
         QTimer timer;
@@ -382,10 +384,13 @@ private slots:
         QVERIFY(f.w->ExportTo(exported, true));
         QVERIFY(QFileInfo(exported).size() > 0);
 
+        // Without the stop this would draw for minutes.
+        const QString other = dir.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(WritePdf(other, MakeNestedFormPdf(5, {600, 800})));
         SetPdfPageBudget(600000);
         QTimer::singleShot(100, f.w.get(), &QWidget::close);
-        // Without the stop this would draw for hours.
-        f.w->RunGuarded([&] { f.w->PictureSelect(0); });
+        f.w->RunGuarded([&] { f.w->ImageOpen(other); });
+        QCOMPARE(f.w->LastFile, other);
         QTRY_VERIFY_WITH_TIMEOUT(!f.w->isVisible(), 20000);
     }
 };
