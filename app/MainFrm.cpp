@@ -216,6 +216,8 @@ void TWBDMainFrm::RunGuarded(const std::function<void()> &action)
 
 void TWBDMainFrm::closeEvent(QCloseEvent *e)
 {
+    if (StopPageRender(e))
+        return;
     if (m_exporting) {
         m_closeAfterExport = true;
         e->ignore();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
 
 class QProgressBar;
@@ -240,6 +241,13 @@ private:
     // about to be opened, while the picture itself is read; the opened
     // picture's path as the prefetch knows it, empty when there is none.
     QString PrefetchFirstPage(const QString &fileName);
+    // A page of the document for the board, drawn on a worker while the
+    // window's loop runs on; PdfPageNotDrawn in its place past the budget or
+    // when the window is closed meanwhile (drawn says which). Throws
+    // FileError when the page cannot be rendered.
+    QImage PageRender(const std::shared_ptr<const TPdfPages> &pdf, int page, bool *drawn = nullptr);
+    // A close while a page is drawn stops the drawing and closes afterwards; true when it was so.
+    bool StopPageRender(QCloseEvent *e);
     // The end of a folder's listing: the progress line goes.
     void ListingEnd();
     // Tells that only limit of all pictures (or a document's pages) were listed, and where the limit is set.
@@ -251,6 +259,9 @@ private:
     // meanwhile stops it at the page it is on and closes once it has ended.
     bool m_exporting = false;
     bool m_closeAfterExport = false;
+    std::atomic_bool *m_pageStop = nullptr; // stops the page being drawn for the board
+    bool m_closeAfterPage = false;
+    bool m_pageDrawn = true; // the board's page is the page, not the word that it could not be drawn
     bool m_toolBarShown = true;
     PictureLister *m_lister = nullptr; // makes the thumbnails of the folder listed
     SaveNotice *m_saveNotice = nullptr;

@@ -37,7 +37,7 @@ QVector<THandoutEntry> TWBDMainFrm::HandoutEntries()
         if (isFuMode)
             e.Word = e.Caption;
         else if (const std::shared_ptr<const TPdfPages> pdf = PictureFiles.Pdf)
-            e.Render = [pdf, k] { return pdf->Render(k); };
+            e.Render = [this, pdf, k] { return PageRender(pdf, k); };
         else
             e.Path = PictureFiles.Path + e.Caption;
         if (k == PictureIndex && !isWBrd) {

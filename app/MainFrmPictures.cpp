@@ -96,13 +96,14 @@ void TWBDMainFrm::ImageOpen(const QString &fileName)
     QByteArray listContent;
     TFMXBitmapEx picture;
     std::shared_ptr<const TPdfPages> pdf;
+    bool pageDrawn = true;
     BusyCursor busy(QStringLiteral("open"));
     const UntakenPrefetch untaken(m_lister);
     if (text) {
         words = TextListWords(fileName, &listContent);
     } else if (ext == QLatin1String(".pdf")) {
         pdf = std::make_shared<const TPdfPages>(TPdfPages::Load(fileName));
-        picture = pdf->Render(0);
+        picture = PageRender(pdf, 0, &pageDrawn);
     } else {
         const QString opened = PrefetchFirstPage(fileName);
         picture.LoadFromFileEx(fileName, 0);
@@ -116,6 +117,7 @@ void TWBDMainFrm::ImageOpen(const QString &fileName)
     }
 
     LastFile = fileName;
+    m_pageDrawn = pageDrawn;
     // A listing still running belongs to the list about to be replaced.
     m_listingNotice.clear();
     m_lister->Cancel();
@@ -346,13 +348,15 @@ void TWBDMainFrm::PictureSelect(int index)
     BusyCursor busy(QStringLiteral("select"));
     // Read the picture before anything changes.
     TFMXBitmapEx picture;
+    bool pageDrawn = true;
     if (PictureFiles.Pdf)
-        picture = PictureFiles.Pdf->Render(index);
+        picture = PageRender(PictureFiles.Pdf, index, &pageDrawn);
     else if (!isFuMode)
         picture.LoadFromFileEx(PictureFiles.Path + PictureFiles.Files[index].FileName, 0);
     PWImage->LassoUpdate();
     StoreBoardStrokes();
     PictureIndex = index;
+    m_pageDrawn = pageDrawn;
     LoadKeptStrokes(index);
     TPictureFile &e = PictureFiles.Files[index];
     e.Error.clear();
@@ -370,6 +374,10 @@ void TWBDMainFrm::PageSharpSet()
     const std::shared_ptr<const TPdfPages> pdf = PictureFiles.Pdf;
     if (!pdf || isWBrd || PictureIndex < 0 || PictureIndex >= PictureFiles.Files.size())
         return;
+    if (!m_pageDrawn) { // what shows is the word that the page could not be drawn
+        PWImage->SetSharpPicture(nullptr);
+        return;
+    }
     // Zoomed in, the page is rendered anew at the zoom; the picture the
     // strokes are drawn on keeps its size, so they stay where they were.
     const int page = PictureIndex;

@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class TPdfDocument
 {
 public:
@@ -19,7 +21,10 @@ public:
     // The page's size in points as shown (its turn applied); empty when unknown.
     virtual QSizeF PageSize(int page) const = 0;
     // The page on white at xres x yres dots per inch, the w x h pixels from (x, y); null when it cannot be.
-    virtual QImage Render(int page, double xres, double yres, int x, int y, int w, int h) const = 0;
+    // stop is asked now and then while the page is drawn: once it says so,
+    // the drawing ends early and what it drew so far comes back.
+    virtual QImage Render(int page, double xres, double yres, int x, int y, int w, int h,
+                          const std::function<bool()> &stop) const = 0;
 };
 
 // The module's entry: the document from its bytes, or null when it is not

@@ -7,10 +7,17 @@
 #include "imagefiles/PdfEngine.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,7 +28,35 @@ std::unique_ptr<TPdfDocument> Open(const QByteArray &data)
     const TPdfOpen open = PdfOpener(nullptr);
     return std::unique_ptr<TPdfDocument>(open ? open(data) : nullptr);
 }
+
+std::atomic_int g_budgetMs{PdfPageBudgetMs};
+
 } // namespace
+
+int PdfPageBudget() { return g_budgetMs.load(); }
+void SetPdfPageBudget(int ms) { g_budgetMs.store(std::max(ms, 1)); }
+
+QImage PdfPageNotDrawn(const QSize &pixels, bool stopped)
+{
+    QImage img(pixels.expandedTo(QSize(1, 1)), BitmapFormat);
+    img.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int margin = std::max(1, std::min(img.width(), img.height()) / 16);
+    p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), std::max(1, margin / 8)));
+    p.drawRect(img.rect().adjusted(margin / 2, margin / 2, -margin / 2, -margin / 2));
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, img.width() / 22));
+    p.setFont(font);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    const QString text
+        = stopped ? Reason(QT_TRANSLATE_NOOP("Files", "The drawing of this page was stopped."))
+                  : Reason(QT_TRANSLATE_NOOP("Files", "This page is too complex to be drawn in time, so it is not shown."));
+    p.drawText(img.rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
+    p.end();
+    return ToBitmap(img);
+}
 
 // Opening a document costs more than rendering a small page of it (its fonts
 // are found and loaded anew), so documents are kept for the next render: as
@@ -29,6 +64,7 @@ std::unique_ptr<TPdfDocument> Open(const QByteArray &data)
 struct TPdfPages::DocumentPool {
     std::mutex mutex;
     std::vector<std::unique_ptr<TPdfDocument>> idle;
+    std::set<int> tooComplex; // pages that ran past the budget: not drawn again
 };
 
 namespace {
@@ -66,6 +102,68 @@ private:
     std::unique_ptr<TPdfDocument> m_doc;
 };
 } // namespace
+
+namespace {
+// One drawing of a page, shared by the thread that draws and the caller
+// waiting for it.
+struct Drawing {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    QImage image;
+    std::atomic_bool stop{false};
+};
+
+enum class Outcome { Drawn, Late, Stopped };
+} // namespace
+
+// Poppler asks whether to stop only between the operators of a content
+// stream, and forms drawn within forms may go for minutes between two
+// asks: the page is drawn on a thread of its own, and the caller stops
+// waiting for it at the deadline. The thread ends at Poppler's next ask and
+// gives its document back to the pool.
+static Outcome DrawWithin(const std::shared_ptr<TPdfPages::DocumentPool> &pool, const QByteArray &data,
+                          int budgetMs, const std::atomic_bool *stop, const std::function<QImage(TPdfDocument &, const std::function<bool()> &)> &draw,
+                          QImage *image)
+{
+    auto drawing = std::make_shared<Drawing>();
+    std::thread([drawing, pool, data, draw] {
+        QImage img;
+        try {
+            const Lease doc(pool->mutex, pool->idle, data);
+            if (doc.get())
+                img = draw(*doc.get(), [&drawing] { return drawing->stop.load(std::memory_order_relaxed); });
+        } catch (...) {
+            img = QImage();
+        }
+        const std::lock_guard lock(drawing->mutex);
+        drawing->image = std::move(img);
+        drawing->done = true;
+        drawing->finished.notify_all();
+    }).detach();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    std::unique_lock lock(drawing->mutex);
+    Outcome outcome = Outcome::Drawn;
+    while (!drawing->done) {
+        if (stop && stop->load()) {
+            outcome = Outcome::Stopped;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) {
+            outcome = Outcome::Late;
+            break;
+        }
+        // A stop from outside is seen within a few hundredths of a second.
+        drawing->finished.wait_until(lock, std::min(end, now + std::chrono::milliseconds(20)));
+    }
+    if (drawing->done) {
+        *image = std::move(drawing->image);
+        return Outcome::Drawn;
+    }
+    drawing->stop.store(true);
+    return outcome;
+}
 
 TPdfPages TPdfPages::Load(const QString &fileName) { return FromData(ReadWholeFile(fileName), fileName); }
 
@@ -127,33 +225,54 @@ QImage TPdfPages::RenderPart(int page, int pageSide, const QRectF &part, const Q
         return {};
     const double xres = 72.0 * base.width() * scale / pt.width();
     const double yres = 72.0 * base.height() * scale / pt.height();
-    try {
-        const Lease doc(m_pool->mutex, m_pool->idle, m_data);
-        if (!doc.get())
+    {
+        const std::lock_guard lock(m_pool->mutex);
+        if (m_pool->tooComplex.count(page))
             return {};
-        const QImage img = doc.get()->Render(page, xres, yres, int(std::lround(part.x() * scale)),
-                                             int(std::lround(part.y() * scale)), pixels.width(), pixels.height());
-        return img.isNull() ? QImage() : ToBitmap(img);
-    } catch (...) {
-        return {};
     }
+    const int x = int(std::lround(part.x() * scale)), y = int(std::lround(part.y() * scale));
+    QImage img;
+    const Outcome outcome = DrawWithin(
+        m_pool, m_data, std::min(PdfPartBudgetMs, PdfPageBudget()), nullptr,
+        [=](TPdfDocument &doc, const std::function<bool()> &stop) {
+            return doc.Render(page, xres, yres, x, y, pixels.width(), pixels.height(), stop);
+        },
+        &img);
+    // Half a sharp view is worse than the page enlarged.
+    return outcome != Outcome::Drawn || img.isNull() ? QImage() : ToBitmap(img);
 }
 
-QImage TPdfPages::Render(int page, int side) const
+QImage TPdfPages::Render(int page, int side, const std::atomic_bool *stop, bool *drawn) const
 {
+    if (drawn)
+        *drawn = false;
     if (page < 0 || page >= PageCount())
         throw FileError(
             OpenErrorText(m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "the PDF document has no such page"))));
     const QSize px = PixelSize(page, side);
     const QSizeF pt = PageSize(page);
-    const Lease doc(m_pool->mutex, m_pool->idle, m_data);
-    QImage img;
-    if (doc.get()) {
-        // Resolutions in dots per inch that make the page exactly px.
-        const double xres = 72.0 * px.width() / pt.width();
-        const double yres = 72.0 * px.height() / pt.height();
-        img = doc.get()->Render(page, xres, yres, 0, 0, px.width(), px.height());
+    {
+        const std::lock_guard lock(m_pool->mutex);
+        if (m_pool->tooComplex.count(page))
+            return PdfPageNotDrawn(px, false);
     }
+    // Resolutions in dots per inch that make the page exactly px.
+    const double xres = 72.0 * px.width() / pt.width();
+    const double yres = 72.0 * px.height() / pt.height();
+    QImage img;
+    const Outcome outcome = DrawWithin(
+        m_pool, m_data, PdfPageBudget(), stop,
+        [=](TPdfDocument &doc, const std::function<bool()> &halt) {
+            return doc.Render(page, xres, yres, 0, 0, px.width(), px.height(), halt);
+        },
+        &img);
+    if (outcome == Outcome::Late) {
+        // Drawn again it would take as long, and keep a thread busy meanwhile.
+        const std::lock_guard lock(m_pool->mutex);
+        m_pool->tooComplex.insert(page);
+    }
+    if (outcome != Outcome::Drawn)
+        return PdfPageNotDrawn(px, outcome == Outcome::Stopped);
     if (img.isNull())
         throw FileError(OpenErrorText(
             m_fileName, Reason(QT_TRANSLATE_NOOP("Files", "a page of the PDF document cannot be shown"))));
@@ -166,5 +285,7 @@ QImage TPdfPages::Render(int page, int side) const
         painter.end();
         img = sized;
     }
+    if (drawn)
+        *drawn = true;
     return ToBitmap(img);
 }

@@ -10,6 +10,12 @@ namespace {
 // teacher gets the reason in a message instead.
 void Quiet(const QString &, const QVariant &) { }
 
+bool ShouldStop(const QVariant &payload)
+{
+    const auto *stop = reinterpret_cast<const std::function<bool()> *>(payload.value<quintptr>());
+    return (*stop)();
+}
+
 class TPopplerDocument final : public TPdfDocument
 {
 public:
@@ -21,10 +27,16 @@ public:
         const std::unique_ptr<Poppler::Page> p = m_doc->page(page);
         return p ? p->pageSizeF() : QSizeF();
     }
-    QImage Render(int page, double xres, double yres, int x, int y, int w, int h) const override
+    QImage Render(int page, double xres, double yres, int x, int y, int w, int h,
+                  const std::function<bool()> &stop) const override
     {
         const std::unique_ptr<Poppler::Page> p = m_doc->page(page);
-        return p ? p->renderToImage(xres, yres, x, y, w, h) : QImage();
+        if (!p)
+            return {};
+        if (!stop)
+            return p->renderToImage(xres, yres, x, y, w, h);
+        const QVariant payload = QVariant::fromValue(reinterpret_cast<quintptr>(&stop));
+        return p->renderToImage(xres, yres, x, y, w, h, Poppler::Page::Rotate0, nullptr, nullptr, ShouldStop, payload);
     }
 
 private:

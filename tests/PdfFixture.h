@@ -73,3 +73,34 @@ inline bool WritePdf(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// A one-page document whose page draws a form four times, each form drawing
+// the next four times, levels deep; every form is a transparency group the
+// size of the page, so each costs a page of pixels: a few bytes that take a
+// renderer minutes (five levels) or hours (six and more).
+inline QByteArray MakeNestedFormPdf(int levels, QSizeF size = {595, 842})
+{
+    const QByteArray box = "[0 0 " + QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height()) + ']';
+    const QByteArray draws = "q /F Do Q q /F Do Q q /F Do Q q /F Do Q";
+    const auto stream = [](const QByteArray &dict, const QByteArray &content) {
+        return "<< " + dict + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+               + "\nendstream";
+    };
+    std::map<int, QByteArray> objs;
+    objs[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objs[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objs[3] = "<< /Type /Page /Parent 2 0 R /MediaBox " + box
+              + " /Resources << /XObject << /F 5 0 R >> >> /Contents 4 0 R >>";
+    objs[4] = stream({}, draws);
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox " + box + " /Group << /S /Transparency >>";
+    for (int level = 1; level <= levels; ++level) {
+        const int k = 4 + level;
+        if (level < levels)
+            objs[k] = stream(form + " /Resources << /XObject << /F " + QByteArray::number(k + 1) + " 0 R >> >>", draws);
+        else // the last form paints the page half through
+            objs[k] = stream(form + " /Resources << /ExtGState << /G << /ca 0.5 >> >> >>",
+                             "/G gs 0.2 0.4 0.8 rg 0 0 " + QByteArray::number(size.width()) + ' '
+                                 + QByteArray::number(size.height()) + " re f");
+    }
+    return PdfFile(objs);
+}

@@ -50,6 +50,14 @@
         <translation>PDF 文書にそのページはありません</translation>
     </message>
     <message>
+        <source>The drawing of this page was stopped.</source>
+        <translation>このページの描画は中止されました。</translation>
+    </message>
+    <message>
+        <source>This page is too complex to be drawn in time, so it is not shown.</source>
+        <translation>このページは複雑すぎて時間内に描画できないため、表示されません。</translation>
+    </message>
+    <message>
         <source>a page of the PDF document cannot be shown</source>
         <translation>PDF 文書のページを表示できません</translation>
     </message>

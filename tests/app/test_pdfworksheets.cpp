@@ -317,6 +317,89 @@ private slots:
         f.w->PictureSelect(2);
         QCOMPARE(f.board().PWRecArray().c, -1);
     }
+
+    // A page that asks for more drawing than the budget allows (each form
+    // draws the next four times, five deep) gives up on time and shows in its
+    // place a grey sheet of its size saying so; so does a page whose drawing
+    // is stopped. Ordinary pages are drawn as ever.
+    void hostilePagesGiveUpOnTime()
+    {
+        const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
+        const TPdfPages hostile = TPdfPages::FromData(MakeNestedFormPdf(5), QStringLiteral("nested.pdf"));
+        const QRgb grey = qRgb(0xE8, 0xE8, 0xE8);
+        bool drawn = true;
+        SetPdfPageBudget(600000);
+        const std::atomic_bool stop{true};
+        QImage page = hostile.Render(0, 90, &stop, &drawn);
+        QVERIFY(!drawn);
+        QCOMPARE(page.size(), hostile.PixelSize(0, 90));
+        QCOMPARE(page.pixel(1, 1), grey);
+        SetPdfPageBudget(300);
+        // The sharp view of a zoom gives up as well: the page stays enlarged.
+        QVERIFY(hostile.RenderPart(0, PdfPageSide, QRectF(0, 0, 400, 400), QSize(1600, 1600)).isNull());
+        for (int again = 0; again < 2; ++again) { // the second time it is not drawn at all
+            drawn = true;
+            page = hostile.Render(0, PdfPageSide, nullptr, &drawn);
+            QVERIFY(!drawn);
+            QCOMPARE(page.size(), hostile.PixelSize(0, PdfPageSide));
+            QCOMPARE(page.pixel(5, 5), grey);
+        }
+
+        SetPdfPageBudget(PdfPageBudgetMs);
+        const TPdfPages plain = TPdfPages::FromData(MakePdf(Pages({Red})), QStringLiteral("plain.pdf"));
+        page = plain.Render(0, PdfPageSide, nullptr, &drawn);
+        QVERIFY(drawn);
+        QCOMPARE(Block(page), QColor(Red).rgba());
+    }
+
+    // While such a page is drawn for the board the window's loop runs on (a
+    // timer of the window's thread fires meanwhile); then the lesson goes on
+    // with the notice in the page's place, and exports it. Closing the window
+    // while a page is drawn stops the drawing and closes at once.
+    void hostilePageLeavesTheWindowAnswering()
+    {
+        SetPdfPageBudget(400);
+        const auto restore = qScopeGuard([] { SetPdfPageBudget(PdfPageBudgetMs); });
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("nested.pdf"));
+        QVERIFY(WritePdf(doc, MakeNestedFormPdf(5)));
+        Window f;
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        bool opened = false;
+        int ticksWhileOpening = 0;
+        f.w->RunGuarded([&] {
+            const int before = ticks;
+            f.w->ImageOpen(doc);
+            ticksWhileOpening = ticks - before;
+            opened = true;
+        });
+        timer.stop();
+        QVERIFY(opened);
+        QVERIFY2(ticksWhileOpening > 0, "the window's loop stood still while the page was drawn");
+        QVERIFY(f.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->IsListing(), 20000);
+        const TPdfPages pages = TPdfPages::Load(doc);
+        QCOMPARE(f.board().SrcBitmap().size(), pages.PixelSize(0, PdfPageSide));
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), qRgb(0xE8, 0xE8, 0xE8));
+        f.stroke({10, 10}, {60, 10});
+        QCOMPARE(f.board().PWRecArray().c, 0);
+        QTemporaryDir out;
+        const QString exported = out.filePath(QStringLiteral("lesson.pdf"));
+        QVERIFY(f.w->ExportTo(exported, true));
+        QVERIFY(QFileInfo(exported).size() > 0);
+
+        // Without the stop this would draw for minutes.
+        const QString other = dir.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(WritePdf(other, MakeNestedFormPdf(5, {600, 800})));
+        SetPdfPageBudget(600000);
+        QTimer::singleShot(100, f.w.get(), &QWidget::close);
+        f.w->RunGuarded([&] { f.w->ImageOpen(other); });
+        QCOMPARE(f.w->LastFile, other);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->isVisible(), 20000);
+    }
 };
 
 QTEST_MAIN(TestPdfWorksheets)
