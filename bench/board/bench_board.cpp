@@ -92,9 +92,9 @@ void BM_BareStrokeIntoLayer(benchmark::State &state)
     Stroke(f.b, Walk(200, 7));
     TPathData path;
     const TPWMenuItem pen = f.b.PWRecArray().RecPath(f.b.PWRecArray().p, path);
-    if (f.b.RenderStyle().Smoothing)
-        PathSmooth(path);
-    const QPainterPath pp = path.toPainterPath();
+    // A smoothed plain stroke is one path along the curves through its points.
+    const QPainterPath pp
+        = f.b.RenderStyle().Smoothing ? SmoothPainterPath(path, path.Count()) : path.toPainterPath();
     const Single opacity = f.b.MKOpacity();
     QImage layer = NewBitmap(PicW, PicH);
     for (auto _ : state) {
