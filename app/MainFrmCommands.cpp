@@ -181,6 +181,35 @@ void TWBDMainFrm::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
 }
 
+namespace {
+// The undo and redo keys every other program has, beside the board's own:
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; pwNone for any other key.
+TPWPenType UndoRedoChord(int key, Qt::KeyboardModifiers mods)
+{
+    const Qt::KeyboardModifiers chord
+        = mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (chord != Qt::ControlModifier && chord != (Qt::ControlModifier | Qt::ShiftModifier))
+        return pwNone;
+    const bool shift = chord & Qt::ShiftModifier;
+    if (key == Qt::Key_Z)
+        return shift ? pwRedo : pwUndo;
+    if (key == Qt::Key_Y && !shift)
+        return pwRedo;
+    return pwNone;
+}
+
+// Pan step: a sixteenth of the board across the picture's longer side;
+// Shift four times as far, Ctrl one pixel.
+Single PanStep(const TPWImage &board, Qt::KeyboardModifiers mods)
+{
+    if (mods & Qt::ControlModifier)
+        return 1;
+    const bool wide = board.SrcBitmap().width() > board.SrcBitmap().height();
+    const Single s = Single(wide ? board.height() : board.width()) / 16;
+    return mods & Qt::ShiftModifier ? s * 4 : s;
+}
+} // namespace
+
 bool TWBDMainFrm::KeyDown(QKeyEvent *e)
 {
     if (PWImage->IsReplaying()) { // the key stops the replay, and only that
@@ -188,33 +217,16 @@ bool TWBDMainFrm::KeyDown(QKeyEvent *e)
         return true;
     }
     const Qt::KeyboardModifiers mods = e->modifiers();
-    // Pan step: a sixteenth of the board across the picture's longer side.
-    Single s;
-    if (PWImage->SrcBitmap().width() > PWImage->SrcBitmap().height())
-        s = Single(PWImage->height()) / 16;
-    else
-        s = Single(PWImage->width()) / 16;
-    if (mods & Qt::ShiftModifier)
-        s = s * 4;
-    if (mods & Qt::ControlModifier)
-        s = 1;
+    const Single s = PanStep(*PWImage, mods);
     TPWMenuItem item = MakeMenuItem(pwNone, 0xFFFFFFFF, 1, sdSolid);
     if (IsBusy())
         return false;
 
     const bool keypad = mods & Qt::KeypadModifier;
-    // The undo and redo keys every other program has, beside the board's own.
-    const Qt::KeyboardModifiers chord = mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!keypad && (chord == Qt::ControlModifier || chord == (Qt::ControlModifier | Qt::ShiftModifier))) {
-        const bool shift = chord & Qt::ShiftModifier;
-        if (e->key() == Qt::Key_Z)
-            item.PenType = shift ? pwRedo : pwUndo;
-        else if (e->key() == Qt::Key_Y && !shift)
-            item.PenType = pwRedo;
-        if (item.PenType != pwNone) {
-            MenuButtonClick(item);
-            return true;
-        }
+    if (const TPWPenType chord = keypad ? pwNone : UndoRedoChord(e->key(), mods); chord != pwNone) {
+        item.PenType = chord;
+        MenuButtonClick(item);
+        return true;
     }
     switch (e->key()) {
     case Qt::Key_PageUp: item.PenType = pwZoom0; break;
