@@ -1313,6 +1313,62 @@ def journey_pdf(app):
     img = app.shot("back3")
     check(count(img, around(vp), dark) > 10 and count(img, around(hp), dark) == 0, "page 3 shows its own stroke")
     check(app.close() == 0, "the program ends normally")
+def make_nested_pdf(path, levels, size=(595, 842)):
+    """A page that draws a form four times, each form the next four times,
+    levels deep: a couple of kilobytes that take a renderer 4 ** levels fills."""
+    w, h = size
+    box = b"[0 0 %d %d]" % (w, h)
+    draws = b"q /F Do Q q /F Do Q q /F Do Q q /F Do Q"
+
+    def stream(d, content):
+        return b"<< " + d + b" /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"
+
+    objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 2: b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            3: b"<< /Type /Page /Parent 2 0 R /MediaBox " + box
+               + b" /Resources << /XObject << /F 5 0 R >> >> /Contents 4 0 R >>",
+            4: stream(b"", draws)}
+    form = b"/Type /XObject /Subtype /Form /BBox " + box + b" /Group << /S /Transparency >>"
+    for level in range(1, levels + 1):
+        k = 4 + level
+        if level < levels:
+            objs[k] = stream(form + b" /Resources << /XObject << /F %d 0 R >> >>" % (k + 1), draws)
+        else:
+            objs[k] = stream(form + b" /Resources << /ExtGState << /G << /ca 0.5 >> >> >>",
+                             b"/G gs 0.2 0.4 0.8 rg 0 0 %d %d re f" % (w, h))
+    out = b"%PDF-1.4\n"
+    offsets = {}
+    for k in sorted(objs):
+        offsets[k] = len(out)
+        out += b"%d 0 obj\n" % k + objs[k] + b"\nendobj\n"
+    n = max(objs) + 1
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % n
+    for k in range(1, n):
+        out += b"%010d 00000 n \n" % offsets[k]
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (n, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+    return path
+
+
+def journey_hostilepdf(app):
+    """A worksheet whose page would take minutes to draw, opened from the command
+    line: the page gives up at its budget and a grey sheet stands in its place,
+    with no message box; the lesson goes on on it, and the program ends normally."""
+    doc = make_nested_pdf(os.path.join(app.root, "nested.pdf"), 6)
+    app.stop()
+    app.start([doc])
+    check(board_shows(app, (0xE8, 0xE8, 0xE8), timeout=120), "a grey sheet stands for the page")
+    img = app.shot("sheet")
+    check(len(app.windows("^TOVAREK W$")) == 1, "with no message box to close")
+    mid = app.board(0.5, 0.7)
+    check(count(img, around(mid), dark) == 0, "blank where the stroke goes")
+    app.drag([app.board(0.4, 0.7), app.board(0.6, 0.7)])
+    img = app.shot("stroke")
+    check(count(img, around(mid), dark) > 10, "a stroke drawn on it shows")
+    check(app.close() == 0, "the program ends normally")
+
+
 def journey_quickink(app):
     """A W drawn at a teacher's speed, the pointer events far apart: the ink keeps
     its shape when the pen lifts."""
@@ -1352,6 +1408,7 @@ JOURNEYS = {
     "photos": journey_photos,
     "lessons": journey_lessons,
     "keepstrokes": journey_keepstrokes,
+    "hostilepdf": journey_hostilepdf,
     "manypictures": journey_manypictures,
     "bigfolder": journey_bigfolder,
     "slowfolder": journey_slowfolder,
