@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
+#include "platform/FileName.h"
 
-#include <QFileInfo>
 #include <array>
+#include <unistd.h>
 
 namespace {
 // Options the toolkit takes itself, and whether a value follows them.
@@ -53,12 +54,12 @@ QString Help(const QString &program)
 // Why a named file cannot be opened, or empty when it can.
 QString FileProblem(const QString &file)
 {
-    const QFileInfo info(file);
-    if (!info.exists())
+    const FileKind kind = FileKindOf(file);
+    if (kind == FileKind::Missing)
         return QStringLiteral("there is no such file");
-    if (info.isDir())
+    if (kind == FileKind::Folder)
         return QStringLiteral("it is a folder, not a file");
-    if (!info.isReadable())
+    if (::access(FileNameBytes(file).constData(), R_OK) != 0)
         return QStringLiteral("it cannot be read (permission denied)");
     return {};
 }

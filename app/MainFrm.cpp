@@ -5,6 +5,7 @@
 
 #include "mirror/ViewFrm.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "settings/Settings.h"
 #include "tiles/MetroButton.h"
 
@@ -186,7 +187,7 @@ void TWBDMainFrm::FormDestroy()
 
 void TWBDMainFrm::OpenCommandLine(const QStringList &arguments)
 {
-    if (arguments.size() == 1 && QFileInfo(arguments[0]).isFile())
+    if (arguments.size() == 1 && IsOrdinaryFile(arguments[0]))
         RunGuarded([&] { ImageOpen(arguments[0]); });
 }
 

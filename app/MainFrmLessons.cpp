@@ -2,6 +2,7 @@
 // when its picture, word or the white board is shown again, also after the
 // program was closed or crashed.
 #include "app/MainFrm.h"
+#include "platform/FileName.h"
 
 #include "app/PictureFiles.h"
 #include "app/SaveNotice.h"
@@ -135,7 +136,7 @@ void TWBDMainFrm::ResumeLastLesson()
         return;
     }
     bool back = true;
-    if (!last.file.isEmpty() && QFileInfo(last.file).isFile()) {
+    if (!last.file.isEmpty() && IsOrdinaryFile(last.file)) {
         // What ended the last run may be this very file (a picture that takes
         // all memory): the attempt is on the disk before it is made, so the
         // next start does not fall into the same end.

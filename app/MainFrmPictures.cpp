@@ -8,6 +8,7 @@
 #include "imagefiles/FMXBitmapEx.h"
 #include "imagefiles/FMXPSD.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "settings/Settings.h"
 #include "tiles/MetroButton.h"
 
@@ -21,8 +22,9 @@
 
 namespace {
 // The dialogs' filters, in the program's own "name|patterns|..." form.
-const char *OpenFilter = "All Files|*.jpg;*.jpeg;*.png;*.bmp;*.tga;*.psd;*.txt;*.pdf|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
-                         "BMP File|*.bmp|TGA File|*.tga|PSD File|*.psd|Text File|*.txt|PDF File|*.pdf";
+const char *OpenFilter
+    = "All Files|*.jpg;*.jpeg;*.png;*.bmp;*.tga;*.psd;*.txt;*.pdf|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+      "BMP File|*.bmp|TGA File|*.tga|PSD File|*.psd|Text File|*.txt|PDF File|*.pdf";
 const char *SaveFilter = "JPEG File|*.jpg;*.jpeg|PNG File|*.png|BMP File|*.bmp|TGA File|*.tga|PSD File|*.psd";
 
 // "JPEG File|*.jpg;*.jpeg|PNG File|*.png" -> Qt's "JPEG File (*.jpg *.jpeg)" list.
@@ -222,7 +224,7 @@ int TWBDMainFrm::PictureListFolder(const QString &fileName)
     const QFileInfo fi(fileName);
     const QString folder = fi.absolutePath() + QLatin1Char('/');
     const QString ext = LowerExtension(fileName);
-    if (!QFileInfo(folder).isDir())
+    if (!IsFolder(folder))
         return -1;
     bool readable = false;
     const QStringList all = ListFolderPictures(folder, ext, &readable);

@@ -12,6 +12,7 @@
 #include "imagefiles/JpegEighth.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 
 #include <QBuffer>
 #include <QCollator>
@@ -26,34 +27,27 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
-#include <dirent.h>
 #include <unistd.h>
 
 QStringList ListFolderPictures(const QString &folder, const QString &ext, bool *readable)
 {
     // Tried, not predicted from permission bits: what counts is whether this
     // process can list it now.
-    if (DIR *d = ::opendir(QFile::encodeName(folder).constData())) {
-        ::closedir(d);
-        if (readable)
-            *readable = true;
-    } else {
-        if (readable)
-            *readable = false;
-        return {};
-    }
+    bool listed = false;
+    const QStringList entries = FolderEntryNames(folder, &listed);
+    if (readable)
+        *readable = listed;
     // The names a JPEG file goes by are one kind.
     const auto kind = [](const QString &e) {
         return e == QLatin1String(".jpeg") || e == QLatin1String(".jpe") ? QStringLiteral(".jpg") : e;
     };
     const QString wanted = kind(ext);
-    QDir dir(folder);
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     QStringList names;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo &fi : entries)
-        // isFile follows links: a link to a pipe or device is not a picture.
-        if (kind(LowerExtension(fi.fileName())) == wanted && fi.isFile())
-            names << fi.fileName();
+    for (const QString &name : entries)
+        // Links are followed: a link to a pipe or device is not a picture.
+        if (kind(LowerExtension(name)) == wanted && IsOrdinaryFile(prefix + name))
+            names << name;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
@@ -349,7 +343,7 @@ QImage MakeThumbnail(const QString &path, QString *error)
             *error = e.message();
         // Only a file whose content is at fault is noted: one we may not read
         // now may be readable when the user has mended that.
-        if (job.share && ::access(QFile::encodeName(path).constData(), R_OK) == 0)
+        if (job.share && ::access(FileNameBytes(path).constData(), R_OK) == 0)
             WriteThumbnailFailure(job.key, e.message());
         return QImage();
     }
@@ -500,15 +494,14 @@ QString NowFileName(const QDateTime &time) { return time.toString(QStringLiteral
 
 QString FreeFileName(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName))
+    if (!FileExists(fileName))
         return fileName;
-    const QFileInfo fi(fileName);
     const QString ext
         = LowerExtension(fileName).isEmpty() ? QString() : fileName.mid(fileName.lastIndexOf(QLatin1Char('.')));
     const QString base = fileName.left(fileName.size() - ext.size());
     for (int i = 1;; ++i) {
         QString candidate = QStringLiteral("%1_%2%3").arg(base).arg(i).arg(ext);
-        if (!QFileInfo::exists(candidate))
+        if (!FileExists(candidate))
             return candidate;
     }
 }

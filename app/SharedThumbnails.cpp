@@ -1,6 +1,7 @@
 #include "app/SharedThumbnails.h"
 
 #include "imagefiles/CodecInput.h"
+#include "platform/FileName.h"
 #include "platform/OrdinaryFile.h"
 
 #include <QBuffer>
@@ -31,8 +32,7 @@ constexpr int MaxReasonLength = 4096;
 // UTF-8 with its escapes, or our noted reason.
 QStringList EntryKeys()
 {
-    return {KeyUri, KeyMTime, QStringLiteral("Thumb::Image::Width"), QStringLiteral("Thumb::Image::Height"),
-            KeyReason};
+    return {KeyUri, KeyMTime, QStringLiteral("Thumb::Image::Width"), QStringLiteral("Thumb::Image::Height"), KeyReason};
 }
 constexpr int MaxKeyBytes = 64 << 10;
 
@@ -85,12 +85,12 @@ QImage ReadEntry(const QString &fileName, const SharedThumbnailKey &key, int max
 // user alone; folders that exist are left as they are.
 bool MakeFolders(const QString &folder)
 {
-    if (QFileInfo(folder).isDir())
+    if (IsFolder(folder))
         return true;
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent == folder || !MakeFolders(parent))
         return false;
-    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST;
+    return ::mkdir(FileNameBytes(folder).constData(), 0700) == 0 || errno == EEXIST;
 }
 
 // Writes img with the keys as folder/<name> through a temporary file in the
@@ -117,8 +117,8 @@ void WriteEntry(const QString &folder, const QString &name, const QImage &img,
     temp.close();
     if (!written)
         return;
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(folder + QLatin1Char('/') + name).constData())
+    if (std::rename(FileNameBytes(temp.fileName()).constData(),
+                    FileNameBytes(folder + QLatin1Char('/') + name).constData())
         == 0)
         temp.setAutoRemove(false);
 }
@@ -130,9 +130,13 @@ SharedThumbnailKey SharedThumbnailKeyOf(const QString &path)
     SharedThumbnailKey key;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     struct stat st;
-    if (::stat(QFile::encodeName(absolute).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const QByteArray bytes = FileNameBytes(absolute);
+    if (::stat(bytes.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return key;
-    key.uri = QUrl::fromLocalFile(absolute).toEncoded();
+    // A name that is not UTF-8 has its bytes escaped one by one, as other
+    // programs of the desktop write its address.
+    key.uri = DisplayFileName(absolute) == absolute ? QUrl::fromLocalFile(absolute).toEncoded()
+                                                    : "file://" + bytes.toPercentEncoding("/!$&'()*+,;=:@");
     key.name = QString::fromLatin1(QCryptographicHash::hash(key.uri, QCryptographicHash::Md5).toHex())
                + QStringLiteral(".png");
     key.mtime = qint64(st.st_mtime);
@@ -143,7 +147,7 @@ SharedThumbnailKey SharedThumbnailKeyOf(const QString &path)
 
 QString SharedThumbnailRoot()
 {
-    QString cache = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
+    QString cache = FileNameFromBytes(qgetenv("XDG_CACHE_HOME"));
     // The base directory rules take only an absolute path.
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
         cache = QDir::homePath() + QStringLiteral("/.cache");

@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "platform/FileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +27,8 @@ SingleInstance::SingleInstance(const QString &name)
     m_path = dir + QLatin1Char('/') + name + QStringLiteral(".lock");
     // The runtime folder is the user's own, but the temporary folder that
     // stands in for it without one is shared: the user's id is in the name.
-    m_socketPath = dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid())
-                   + QStringLiteral(".socket");
+    m_socketPath
+        = dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid()) + QStringLiteral(".socket");
     m_lock = std::make_unique<QLockFile>(m_path);
     // A lock whose process has ended is stale and taken over; a running
     // instance keeps its lock (the age limit is as long as Qt allows).
@@ -84,11 +85,11 @@ void SingleInstance::finish(QLocalSocket *socket)
     const QByteArray greeting(Greeting);
     if (data.size() > MaxMessageBytes || !data.startsWith(greeting) || !data.endsWith('\n'))
         return;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data.mid(greeting.size()));
-    if (utf8.hasError())
-        return;
-    QStringList files = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Names as the system keeps them, one a line.
+    QStringList files;
+    for (const QByteArray &line : data.mid(greeting.size()).split('\n'))
+        if (!line.isEmpty())
+            files << FileNameFromBytes(line);
     if (files.isEmpty())
         return;
     if (m_receiver)
@@ -112,7 +113,7 @@ bool SingleInstance::handOver(const QStringList &files) const
     for (const QString &f : files) {
         if (f.contains(QLatin1Char('\n')))
             continue; // no file the program opens is named so
-        message += QFileInfo(f).absoluteFilePath().toUtf8() + '\n';
+        message += FileNameBytes(QFileInfo(f).absoluteFilePath()) + '\n';
     }
     if (message.size() > MaxMessageBytes)
         return false;

@@ -10,6 +10,7 @@
 #include "app/WorkerPool.h"
 #include "auxiliary/HelpPage.h"
 #include "mirror/ViewFrm.h"
+#include "platform/FileName.h"
 #include "platform/SafeFile.h"
 #include "settings/Settings.h"
 #include "store/LessonStore.h"
@@ -42,9 +43,9 @@ int main(int argc, char *argv[])
     // Help, the version and mistakes in the arguments need no display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << FileNameFromBytes(argv[i]);
     const TCommandLine commandLine = ParseCommandLine(
-        arguments, argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("tovarek-w"),
+        arguments, argc > 0 ? QFileInfo(FileNameFromBytes(argv[0])).fileName() : QStringLiteral("tovarek-w"),
         QStringLiteral(TW_VERSION));
     if (commandLine.Action != TCommandLine::Run) {
         std::FILE *out = commandLine.Action == TCommandLine::Print ? stdout : stderr;

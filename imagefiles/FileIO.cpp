@@ -2,6 +2,7 @@
 #include "FileIO.h"
 
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/OrdinaryFile.h"
 #include "platform/SafeFile.h"
 
@@ -64,10 +65,9 @@ void SaveFileSafely(const QString &fileName, const std::function<bool(QIODevice 
 {
     if (fileName.isEmpty())
         throw FileError(SaveErrorText(fileName, QCoreApplication::translate("Files", "no file name was given")));
-    const QFileInfo info(fileName);
-    if (!info.absoluteDir().exists())
+    if (!IsFolder(QFileInfo(fileName).absolutePath()))
         throw FileError(SaveErrorText(fileName, QCoreApplication::translate("Files", "the folder does not exist")));
-    if (info.isDir())
+    if (IsFolder(fileName))
         throw FileError(SaveErrorText(fileName, QCoreApplication::translate("Files", "a folder of that name exists")));
     SafeFileWriter file(fileName);
     if (!file.create())

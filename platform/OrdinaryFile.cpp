@@ -1,4 +1,5 @@
 #include "platform/OrdinaryFile.h"
+#include "platform/FileName.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,7 +34,7 @@ bool OpenOrdinaryFile(QFile &file, const QString &fileName, QString *reason)
     if (fileName.isEmpty())
         return fail(QCoreApplication::translate("Files", "no file name was given"));
     // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(ReasonFor(errno));
     struct stat st;

@@ -4,6 +4,7 @@
 // of their own. Here every write is checked to its last byte and the first
 // errno is kept.
 #include "SafeFile.h"
+#include "platform/FileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ namespace {
 constexpr size_t BufferSize = size_t(1) << 20;
 constexpr qint64 DirectWrite = qint64(64) << 10;
 
-QByteArray Encoded(const QString &path) { return QFile::encodeName(path); }
+QByteArray Encoded(const QString &path) { return FileNameBytes(path); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "store/StoreDb.h"
+#include "platform/FileName.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -118,7 +119,9 @@ TSqlStatement &TSqlStatement::Bind(int i, qint64 v)
 
 TSqlStatement &TSqlStatement::Bind(int i, const QString &v)
 {
-    const QByteArray utf8 = v.toUtf8();
+    // Keys hold file names: a name's byte that is not UTF-8 is stored as
+    // it is, so the name read back opens the same file.
+    const QByteArray utf8 = FileNameBytes(v);
     if (s)
         Api().bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     return *this;
@@ -154,7 +157,7 @@ qint64 TSqlStatement::Int(int col) const { return Api().column_int64(s, col); }
 QString TSqlStatement::Text(int col) const
 {
     const auto *text = reinterpret_cast<const char *>(Api().column_text(s, col));
-    return QString::fromUtf8(text, Api().column_bytes(s, col));
+    return FileNameFromBytes(QByteArrayView(text, Api().column_bytes(s, col)));
 }
 
 QByteArray TSqlStatement::Blob(int col) const
@@ -182,7 +185,7 @@ void TakeOthersAccess(const QByteArray &name)
 // files an older run left readable are mended.
 void KeepStoreFilesPrivate(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
@@ -197,10 +200,10 @@ bool MakePrivateFolder(const QString &folder)
         const QString parent = QFileInfo(folder).absolutePath();
         if (parent == folder || (!QFileInfo(parent).isDir() && !MakePrivateFolder(parent)))
             return false;
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(FileNameBytes(folder).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    TakeOthersAccess(QFile::encodeName(folder));
+    TakeOthersAccess(FileNameBytes(folder));
     return true;
 }
 
@@ -212,7 +215,7 @@ int OpenStoreConnection(const QString &path, bool readOnly, sqlite3 **db, TStore
     if (!readOnly)
         KeepStoreFilesPrivate(path);
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = Api().open_v2(QFile::encodeName(path).constData(), db, flags, nullptr);
+    int rc = Api().open_v2(FileNameBytes(path).constData(), db, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     Api().extended_result_codes(*db, 1);

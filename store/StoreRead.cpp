@@ -1,5 +1,6 @@
 // Reading a kept history back: from memory while it still waits to be
 // written, otherwise from the file, trusting no record that does not decode.
+#include "platform/FileName.h"
 #include "store/HistoryCodec.h"
 
 #include "store/StoreImpl.h"
@@ -107,7 +108,7 @@ int FindSource(sqlite3 *db, const QString &key, const QString &content,
         const QString k = rows.Text(0), file = rows.Text(1);
         if (file.isEmpty())
             byContent = k;
-        else if (!inUse(k) && !QFileInfo::exists(file))
+        else if (!inUse(k) && !FileExists(file))
             gone << k;
     }
     if (rc != SQLITE_DONE)

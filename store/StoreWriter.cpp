@@ -1,5 +1,6 @@
 // The writer thread: takes every snapshot queued since its last round and
 // writes them in one transaction, each from its first changed record.
+#include "platform/FileName.h"
 #include "store/HistoryCodec.h"
 #include "store/StoreImpl.h"
 
@@ -162,8 +163,8 @@ bool LessonStore::Impl::Sync(std::unique_lock<std::mutex> &lock)
 
 void LessonStore::Impl::NoteFileIdentity()
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    struct stat st { };
+    if (::stat(FileNameBytes(path).constData(), &st) == 0) {
         fileDevice = st.st_dev;
         fileInode = st.st_ino;
     }
@@ -172,8 +173,8 @@ void LessonStore::Impl::NoteFileIdentity()
 bool LessonStore::Impl::FileStillThere() const
 {
     // The file stays open, so its number cannot go to another file meanwhile.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    struct stat st { };
+    if (::stat(FileNameBytes(path).constData(), &st) != 0)
         return errno != ENOENT && errno != ENOTDIR;
     return st.st_dev == fileDevice && st.st_ino == fileInode;
 }
@@ -289,7 +290,9 @@ QString LessonStore::Impl::WriteBatch(bool forget, const std::optional<TSessionR
                                 "DO UPDATE SET file = excluded.file, entry = excluded.entry, clean = excluded.clean")
                  .Bind(1, row->file)
                  .Bind(2, row->entry)
-                 .Bind(3, row->clean ? SessionClean : row->resuming ? SessionResuming : SessionRunning)
+                 .Bind(3, row->clean      ? SessionClean
+                          : row->resuming ? SessionResuming
+                                          : SessionRunning)
                  .Run();
     if (rc == SQLITE_OK)
         rc = SqlExec(wdb, "COMMIT");

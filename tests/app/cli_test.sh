@@ -20,4 +20,15 @@ check 0 "^TOVAREK W $version\$" --version
 check 0 "^Usage: " --help
 check 2 "unknown option --bogus" --bogus
 check 1 "cannot open /nonexistent/picture.png: there is no such file" /nonexistent/picture.png
+# A name that is not UTF-8 (a Latin-1 byte) is the file it names, whatever
+# the locale: here a folder, which the program refuses as such.
+tmp=$(mktemp -d)
+odd=$(printf '%s/caf\351.png' "$tmp")
+mkdir "$odd"
+for locale in C C.UTF-8; do
+  export LC_ALL=$locale
+  check 1 "it is a folder, not a file" "$odd"
+done
+unset LC_ALL
+rm -rf "$tmp"
 exit $fail

@@ -11,6 +11,7 @@
 #include "imagefiles/FMXBitmapEx.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "settings/Settings.h"
 #include "setup/SetupDlg.h"
 #include "tiles/MetroButton.h"
@@ -34,6 +35,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -267,6 +269,40 @@ private slots:
         QCOMPARE(f.board().PWRecArray().Rec[0].Points.first(), QPointF(10, 10));
         f.w->PictureSelect(2);
         QCOMPARE(f.board().PWRecArray().Rec[0].Points.first(), QPointF(10, 40));
+    }
+
+    // A picture whose name holds a Latin-1 byte is listed with its
+    // neighbours and opens from the strip and from the command line.
+    void aNameThatIsNotUtf8Opens()
+    {
+        QTemporaryDir pics;
+        QVERIFY(Colored(0xFF00FF00).save(pics.filePath(QStringLiteral("a.png")), "PNG"));
+        const QByteArray raw = QFile::encodeName(pics.path()) + "/caf\xe9.png";
+        {
+            // Written through its bytes: Qt would write another name.
+            QFile file;
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QVERIFY(Colored(0xFFFF0000).save(&file, "PNG"));
+        }
+        // Qt cannot remove what it cannot list.
+        const auto removed = qScopeGuard([&] { ::unlink(raw.constData()); });
+        Fixture f;
+        QVERIFY(f.open(pics.filePath(QStringLiteral("a.png"))));
+        QCOMPARE(f.w->PictureFiles.Files.size(), 2);
+        QCOMPARE(FileNameBytes(f.w->PictureFiles.Files[1].FileName), QByteArray("caf\xe9.png"));
+        QCOMPARE(f.w->PictureButton[1]->Bitmap().pixel(45, 45), 0xFFFF0000u);
+        f.w->PictureSelect(1);
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), 0xFFFF0000u);
+
+        f.w->PictureSelect(0);
+        f.w->OpenCommandLine({FileNameFromBytes(raw)});
+        QVERIFY(QTest::qWaitFor([&] { return !f.w->IsListing(); }, 20000));
+        QCOMPARE(f.w->PictureIndex, 1);
+        QCOMPARE(FileNameBytes(f.w->LastFile), raw);
+        QCOMPARE(f.board().SrcBitmap().pixel(5, 5), 0xFFFF0000u);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
     }
 
     void whiteBoardKeepsItsStrokes()

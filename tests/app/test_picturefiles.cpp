@@ -2,7 +2,9 @@
 // every encoding, thumbnails, strip places and the names saved files get.
 #include "ExifFixture.h"
 #include "app/PictureFiles.h"
+#include "app/SharedThumbnails.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 
 #include <QFile>
 #include <QPainter>
@@ -70,6 +72,66 @@ private slots:
         for (const char *ext : {".jpg", ".jpeg", ".jpe"})
             QCOMPARE(ListFolderPictures(dir.path(), QString::fromLatin1(ext)),
                      (QStringList{"d.jpg", "e.jpeg", "g.JPE", "h.Jpeg"}));
+    }
+
+    // A name written by another system, with a Latin-1 byte in it, is listed
+    // with the others and its picture is read: the name the program holds
+    // goes back to the very bytes on the disk.
+    void aNameThatIsNotUtf8IsListedAndRead()
+    {
+        QTemporaryDir dir;
+        SetShareThumbnails(false);
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(dir.filePath(QStringLiteral("b.png"))));
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.png";
+        {
+            QFile raw;
+            const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(raw.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            img.fill(Qt::red);
+            QVERIFY(img.save(&raw, "PNG"));
+        }
+        const QStringList names = ListFolderPictures(dir.path(), QStringLiteral(".png"));
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], QStringLiteral("b.png"));
+        QString error;
+        const QImage t = MakeThumbnail(dir.path() + QLatin1Char('/') + names[1], &error);
+        QVERIFY2(!t.isNull(), qPrintable(error));
+        QCOMPARE(t.pixel(45, 45), qRgb(255, 0, 0));
+        SetShareThumbnails(true);
+        // The desktop's thumbnail cache knows it by its bytes.
+        const SharedThumbnailKey key = SharedThumbnailKeyOf(dir.path() + QLatin1Char('/') + names[1]);
+        QVERIFY(key.valid);
+        QVERIFY2(key.uri.endsWith("/caf%E9.png"), key.uri.constData());
+        // Qt cannot remove what it cannot list.
+        QCOMPARE(::unlink(latin1.constData()), 0);
+    }
+
+    void fileNamesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("/a/b.png") << QStringLiteral("/a/b.png");
+        QTest::newRow("utf-8") << QByteArray("/a/caf\xc3\xa9 \xe6\xbc\xa2\xf0\x9f\x98\x80.png")
+                               << QStringLiteral("/a/caf\u00e9 \u6f22\U0001F600.png");
+        QTest::newRow("latin-1") << QByteArray("/a/caf\xe9.png") << QStringLiteral("/a/caf\ufffd.png");
+        QTest::newRow("cut short") << QByteArray("x\xe6\xbc") << QStringLiteral("x\ufffd\ufffd");
+        QTest::newRow("overlong and surrogate")
+            << QByteArray("\xc0\xaf\xed\xb2\x80") << QStringLiteral("\ufffd\ufffd\ufffd\ufffd\ufffd");
+        QTest::newRow("lone continuation at the end") << QByteArray("a\x80") << QStringLiteral("a\ufffd");
+    }
+
+    void fileNamesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = FileNameFromBytes(bytes);
+        QCOMPARE(FileNameBytes(name), bytes);
+        QCOMPARE(DisplayFileName(name), shown);
+        // Different bytes, different names.
+        QVERIFY(FileNameFromBytes(bytes + "\xff") != name);
     }
 
     void extensions_data()
