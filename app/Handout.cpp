@@ -4,8 +4,10 @@
 #include "board/BoardDocument.h"
 #include "imagefiles/FMXBitmapEx.h"
 #include "imagefiles/FMXPSD.h"
+#include "imagefiles/FileIO.h"
 #include "imagefiles/HandoutPdf.h"
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace {
 // In points: half an inch around, a caption line of a quarter inch.
@@ -123,16 +124,25 @@ QImage RenderHandoutEntry(const THandoutEntry &entry, const QString &wordFont, Q
 
 THandoutResult ExportHandoutPdf(const THandoutJob &job, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    // Through the safe writer: the PDF appears whole or not at all, and a
+    // failed write keeps the system's reason ("No space left on device").
+    SafeFileWriter file(path);
+    if (!file.create()) {
+        *error = SaveErrorText(path, file.reason());
         return THandoutResult::Failed;
     }
+    const auto writeFailed = [&] {
+        *error = SaveErrorText(path, file.failed()
+                                         ? file.reason()
+                                         : QCoreApplication::translate("Files", "the data could not be written"));
+        file.discard();
+        return THandoutResult::Failed;
+    };
     THandoutPdf pdf(&file);
     const int n = int(job.Entries.size());
     for (int i = 0; i < n; ++i) {
         if (!Going(job, i)) {
-            file.cancelWriting();
+            file.discard();
             return THandoutResult::Cancelled;
         }
         const THandoutEntry &e = job.Entries[i];
@@ -146,21 +156,20 @@ THandoutResult ExportHandoutPdf(const THandoutJob &job, const QString &path, QSt
             *error = fault.message();
         }
         if (jpeg.isEmpty()) {
-            file.cancelWriting();
+            file.discard();
             return THandoutResult::Failed;
         }
         const QSizeF page = HandoutPageSize(size);
         const THandoutPage layout = HandoutLayout(page, size);
         const QSize captionPixels = (layout.Caption.size() * CaptionDpi / 72).toSize();
         if (!pdf.AddPage(page, jpeg, size, layout.Picture, HandoutCaption(e.Caption, i + 1, n, captionPixels),
-                         layout.Caption)) {
-            *error = file.errorString();
-            file.cancelWriting();
-            return THandoutResult::Failed;
-        }
+                         layout.Caption))
+            return writeFailed();
     }
-    if (!pdf.Finish() || !file.commit()) {
-        *error = file.errorString();
+    if (!pdf.Finish())
+        return writeFailed();
+    if (!file.commit()) {
+        *error = SaveErrorText(path, file.reason());
         return THandoutResult::Failed;
     }
     Going(job, n);

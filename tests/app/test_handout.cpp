@@ -1,6 +1,7 @@
 // Handouts: a list exported to one PDF (checked with poppler's pdfinfo and
 // pdftoppm, readers of their own) or to a folder of pictures; a cancelled or
-// failed export leaves nothing behind.
+// failed export (a full disk among the causes) leaves nothing behind and says why.
+#include "SaveFaults.h"
 #include "app/Handout.h"
 #include "app/PrintEngine.h"
 
@@ -197,6 +198,39 @@ private slots:
             QVERIFY2(error.contains(QStringLiteral("bad.png")), qPrintable(error));
         QVERIFY(written.isEmpty());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An export to a full disk says why it failed, in the system's words, and
+    // leaves no part of a file behind.
+    void aFullDiskIsNamed_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<int>("room"); // bytes free when it starts
+        for (int room : {0, 4096, 8192}) {
+            QTest::addRow("PDF, %d bytes free", room) << true << room;
+            QTest::addRow("folder, %d bytes free", room) << false << room;
+        }
+    }
+
+    void aFullDiskIsNamed()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(int, room);
+        FullDisk disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.whyNot()));
+        disk.fill();
+        // Room for the first bytes: the disk fills in the middle of the export.
+        const QString filler = disk.path() + QStringLiteral("/filler");
+        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - room));
+        QString error;
+        QStringList written;
+        const THandoutResult r = pdf ? ExportHandoutPdf(m_job, disk.path() + QStringLiteral("/lesson.pdf"), &error)
+                                     : ExportHandoutFolder(m_job, disk.path(), &written, &error);
+        QCOMPARE(r, THandoutResult::Failed);
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QVERIFY(written.isEmpty());
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
     }
 };
 
