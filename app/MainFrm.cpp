@@ -188,7 +188,9 @@ void TWBDMainFrm::FormDestroy()
 void TWBDMainFrm::OpenCommandLine(const QStringList &arguments)
 {
     if (arguments.size() == 1 && IsOrdinaryFile(arguments[0]))
-        RunGuarded([&] { ImageOpen(arguments[0]); });
+        // Absolute from here on: Qt's own way of making it so loses the bytes
+        // of a name that is not UTF-8.
+        RunGuarded([&] { ImageOpen(AbsoluteFileName(arguments[0])); });
 }
 
 void TWBDMainFrm::OpenHandedOver(const QStringList &arguments)

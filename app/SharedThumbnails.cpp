@@ -128,7 +128,7 @@ void WriteEntry(const QString &folder, const QString &name, const QImage &img,
 SharedThumbnailKey SharedThumbnailKeyOf(const QString &path)
 {
     SharedThumbnailKey key;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = AbsoluteFileName(path);
     struct stat st;
     const QByteArray bytes = FileNameBytes(absolute);
     if (::stat(bytes.constData(), &st) != 0 || !S_ISREG(st.st_mode))

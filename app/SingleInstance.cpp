@@ -2,7 +2,6 @@
 #include "platform/FileName.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -113,7 +112,7 @@ bool SingleInstance::handOver(const QStringList &files) const
     for (const QString &f : files) {
         if (f.contains(QLatin1Char('\n')))
             continue; // no file the program opens is named so
-        message += FileNameBytes(QFileInfo(f).absoluteFilePath()) + '\n';
+        message += FileNameBytes(AbsoluteFileName(f)) + '\n';
     }
     if (message.size() > MaxMessageBytes)
         return false;

@@ -1,7 +1,11 @@
 #include "platform/FileName.h"
 
+#include <QDir>
+
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr char16_t EscapeBase = 0xDC00;
@@ -99,6 +103,19 @@ QString DisplayFileName(const QString &name)
         if (IsEscape(name, i))
             shown[i] = QChar::ReplacementCharacter;
     return shown;
+}
+
+QString AbsoluteFileName(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    QByteArray here(4096, Qt::Uninitialized);
+    while (!::getcwd(here.data(), size_t(here.size()))) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + path);
+        here.resize(here.size() * 2);
+    }
+    return QDir::cleanPath(FileNameFromBytes(here.constData()) + QLatin1Char('/') + path);
 }
 
 FileKind FileKindOf(const QString &path)

@@ -19,6 +19,10 @@ QByteArray FileNameBytes(const QString &name);
 // The name for showing: a byte that is not UTF-8 shows as U+FFFD.
 QString DisplayFileName(const QString &name);
 
+// The name made absolute against the working folder, and cleaned ("a/../b"
+// is "b"). QFileInfo's absoluteFilePath loses such bytes of a relative name.
+QString AbsoluteFileName(const QString &path);
+
 // What a name stands for, following links.
 enum class FileKind { Missing, Ordinary, Folder, Other };
 FileKind FileKindOf(const QString &path);

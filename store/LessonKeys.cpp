@@ -1,11 +1,11 @@
 #include "store/LessonStore.h"
 #include "store/StoreImpl.h"
 
+#include "platform/FileName.h"
 #include "platform/OrdinaryFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 QString PictureKey(const QString &path, QString *error)
 {
@@ -53,7 +53,7 @@ QString PageKey(const QString &documentKey, int page) { return documentKey + QLa
 // No content key holds a '@': the first one ends it.
 QString FileKey(const QString &contentKey, const QString &path)
 {
-    return contentKey + QLatin1Char('@') + QFileInfo(path).absoluteFilePath();
+    return contentKey + QLatin1Char('@') + AbsoluteFileName(path);
 }
 
 bool SplitFileKey(const QString &key, QString *content, QString *file)

@@ -296,8 +296,12 @@ private slots:
         f.w->PictureSelect(1);
         QCOMPARE(f.board().SrcBitmap().pixel(5, 5), 0xFFFF0000u);
 
+        // Named relative to the working folder, as a file manager starts it.
         f.w->PictureSelect(0);
-        f.w->OpenCommandLine({FileNameFromBytes(raw)});
+        const QString here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(pics.path()));
+        f.w->OpenCommandLine({FileNameFromBytes("caf\xe9.png")});
+        QVERIFY(QDir::setCurrent(here));
         QVERIFY(QTest::qWaitFor([&] { return !f.w->IsListing(); }, 20000));
         QCOMPARE(f.w->PictureIndex, 1);
         QCOMPARE(FileNameBytes(f.w->LastFile), raw);

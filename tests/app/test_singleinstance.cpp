@@ -2,7 +2,9 @@
 // its file to the first, which opens it; a lock left by a crashed instance is
 // taken over; the first lets go of peers that send garbage or nothing.
 #include "app/SingleInstance.h"
+#include "platform/FileName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -108,8 +110,9 @@ private slots:
         // Only the user may reach the socket.
         const QFileInfo socketFile(first.socketPath());
         QVERIFY(socketFile.exists());
-        QCOMPARE(int(socketFile.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                                                  | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther)),
+        QCOMPARE(int(socketFile.permissions()
+                     & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeGroup
+                        | QFile::ExeOther)),
                  0);
 
         // A peer that says nothing, and one that never stops, are cut off.
@@ -129,12 +132,16 @@ private slots:
                                  10000);
         QVERIFY(received.isEmpty());
 
-        // A second start still gets through, with its file made absolute.
+        // A second start still gets through, with its files made absolute,
+        // also one whose name is not UTF-8.
         SingleInstance second(QStringLiteral("HANDOVER_TEST"));
         QVERIFY(!second.tryAcquire());
-        QVERIFY(second.handOver({QStringLiteral("lesson/cat.png")}));
+        const QString latin1 = FileNameFromBytes("lesson/caf\xe9.png");
+        QVERIFY(second.handOver({QStringLiteral("lesson/cat.png"), latin1}));
         QTRY_COMPARE(received.size(), 1);
-        QCOMPARE(received.first(), QStringList{QFileInfo(QStringLiteral("lesson/cat.png")).absoluteFilePath()});
+        QCOMPARE(received.first().size(), 2);
+        QCOMPARE(received.first()[0], QFileInfo(QStringLiteral("lesson/cat.png")).absoluteFilePath());
+        QCOMPARE(FileNameBytes(received.first()[1]), QFile::encodeName(QDir::currentPath()) + "/lesson/caf\xe9.png");
         qunsetenv("XDG_RUNTIME_DIR");
     }
 };
