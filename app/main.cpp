@@ -49,7 +49,8 @@ int main(int argc, char *argv[])
         QStringLiteral(TW_VERSION));
     if (commandLine.Action != TCommandLine::Run) {
         std::FILE *out = commandLine.Action == TCommandLine::Print ? stdout : stderr;
-        std::fputs(commandLine.Message.toLocal8Bit().constData(), out);
+        // A file's name as the system has it, as other programs print it.
+        std::fputs(FileNameBytes(commandLine.Message).constData(), out);
         return commandLine.ExitCode;
     }
 

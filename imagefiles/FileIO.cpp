@@ -16,7 +16,8 @@ namespace {
 // Nothing the program reads comes near this; a bigger file is not a picture of ours.
 constexpr qint64 MaxFileBytes = qint64(4) << 30;
 
-QString NativeName(const QString &fileName) { return QDir::toNativeSeparators(fileName); }
+// A byte of the name that is not UTF-8 shows as U+FFFD, as file managers show it.
+QString NativeName(const QString &fileName) { return DisplayFileName(QDir::toNativeSeparators(fileName)); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ExifFixture.h"
 #include "app/PictureFiles.h"
 #include "app/SharedThumbnails.h"
+#include "imagefiles/FileIO.h"
 #include "platform/Errors.h"
 #include "platform/FileName.h"
 
@@ -130,6 +131,7 @@ private slots:
         const QString name = FileNameFromBytes(bytes);
         QCOMPARE(FileNameBytes(name), bytes);
         QCOMPARE(DisplayFileName(name), shown);
+        QVERIFY(OpenErrorText(name, QStringLiteral("why")).contains(shown));
         // Different bytes, different names.
         QVERIFY(FileNameFromBytes(bytes + "\xff") != name);
     }
