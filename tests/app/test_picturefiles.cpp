@@ -86,6 +86,8 @@ private slots:
         img.fill(Qt::blue);
         QVERIFY(img.save(dir.filePath(QStringLiteral("b.png"))));
         const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.png";
+        // Qt cannot remove what it cannot list.
+        const auto removed = qScopeGuard([&] { ::unlink(latin1.constData()); });
         {
             QFile raw;
             const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -106,8 +108,6 @@ private slots:
         const SharedThumbnailKey key = SharedThumbnailKeyOf(dir.path() + QLatin1Char('/') + names[1]);
         QVERIFY(key.valid);
         QVERIFY2(key.uri.endsWith("/caf%E9.png"), key.uri.constData());
-        // Qt cannot remove what it cannot list.
-        QCOMPARE(::unlink(latin1.constData()), 0);
     }
 
     void fileNamesKeepTheirBytes_data()
