@@ -20,6 +20,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace {
 QString Reason(const char *text) { return QCoreApplication::translate("Files", text); }
 
@@ -51,8 +56,9 @@ QImage PdfPageNotDrawn(const QSize &pixels, bool stopped)
     p.setFont(font);
     p.setPen(QColor(0x40, 0x40, 0x40));
     const QString text
-        = stopped ? Reason(QT_TRANSLATE_NOOP("Files", "The drawing of this page was stopped."))
-                  : Reason(QT_TRANSLATE_NOOP("Files", "This page is too complex to be drawn in time, so it is not shown."));
+        = stopped
+              ? Reason(QT_TRANSLATE_NOOP("Files", "The drawing of this page was stopped."))
+              : Reason(QT_TRANSLATE_NOOP("Files", "This page is too complex to be drawn in time, so it is not shown."));
     p.drawText(img.rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
     p.end();
     return ToBitmap(img);
@@ -112,7 +118,37 @@ struct Drawing {
     bool done = false;
     QImage image;
     std::atomic_bool stop{false};
+    std::atomic_int thread{0}; // the drawing thread's id, once it runs
 };
+
+// A drawing given up on runs on until Poppler next asks, which a hostile page
+// may put off for minutes: it takes only what the computer would leave idle,
+// so that the window's thread, and the pages drawn after it, are never kept
+// waiting by it.
+void Abandon(Drawing &drawing)
+{
+    drawing.stop.store(true);
+#ifdef __linux__
+    if (const int tid = drawing.thread.load()) {
+        sched_param param{};
+        sched_setscheduler(tid, SCHED_IDLE, &param);
+    }
+#endif
+}
+
+void Started(Drawing &drawing)
+{
+#ifdef __linux__
+    drawing.thread.store(int(gettid()));
+    // Given up on before it started: the caller could not yet name it.
+    if (drawing.stop.load()) {
+        sched_param param{};
+        sched_setscheduler(0, SCHED_IDLE, &param);
+    }
+#else
+    (void)drawing;
+#endif
+}
 
 enum class Outcome { Drawn, Late, Stopped };
 } // namespace
@@ -122,12 +158,14 @@ enum class Outcome { Drawn, Late, Stopped };
 // asks: the page is drawn on a thread of its own, and the caller stops
 // waiting for it at the deadline. The thread ends at Poppler's next ask and
 // gives its document back to the pool.
-static Outcome DrawWithin(const std::shared_ptr<TPdfPages::DocumentPool> &pool, const QByteArray &data,
-                          int budgetMs, const std::atomic_bool *stop, const std::function<QImage(TPdfDocument &, const std::function<bool()> &)> &draw,
+static Outcome DrawWithin(const std::shared_ptr<TPdfPages::DocumentPool> &pool, const QByteArray &data, int budgetMs,
+                          const std::atomic_bool *stop,
+                          const std::function<QImage(TPdfDocument &, const std::function<bool()> &)> &draw,
                           QImage *image)
 {
     auto drawing = std::make_shared<Drawing>();
     std::thread([drawing, pool, data, draw] {
+        Started(*drawing);
         QImage img;
         try {
             const Lease doc(pool->mutex, pool->idle, data);
@@ -161,7 +199,7 @@ static Outcome DrawWithin(const std::shared_ptr<TPdfPages::DocumentPool> &pool, 
         *image = std::move(drawing->image);
         return Outcome::Drawn;
     }
-    drawing->stop.store(true);
+    Abandon(*drawing);
     return outcome;
 }
 

@@ -18,7 +18,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef __linux__
+#include <QDir>
+#include <sched.h>
+#endif
+
 namespace {
+// Threads of this process that run only on what the computer leaves idle.
+int IdleThreads()
+{
+    int n = 0;
+#ifdef __linux__
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &t : tasks)
+        n += sched_getscheduler(t.toInt()) == SCHED_IDLE;
+#endif
+    return n;
+}
+
 const QColor Red(255, 0, 0), Green(0, 160, 0), Blue(0, 0, 255);
 
 QVector<TPdfFixturePage> Pages(const QVector<QColor> &colors, QSizeF size = {595, 842})
@@ -334,6 +351,11 @@ private slots:
         QVERIFY(!drawn);
         QCOMPARE(page.size(), hostile.PixelSize(0, 90));
         QCOMPARE(page.pixel(1, 1), grey);
+#ifdef __linux__
+        // The drawing goes on until Poppler next asks, minutes away here:
+        // meanwhile it must not take the window's share of the computer.
+        QTRY_VERIFY(IdleThreads() > 0);
+#endif
         SetPdfPageBudget(300);
         // The sharp view of a zoom gives up as well: the page stays enlarged.
         QVERIFY(hostile.RenderPart(0, PdfPageSide, QRectF(0, 0, 400, 400), QSize(1600, 1600)).isNull());
