@@ -101,17 +101,17 @@ using Shape = std::array<QPointF, kN>;
 // about no change at all. Their ratios weigh the alignment's prior against
 // the strokes written.
 constexpr double kPointSigma = 3.0;
-constexpr double kMatrixSigma = 0.14;
-constexpr double kShiftSigma = 12.0;
+constexpr double kMatrixSigma = 0.2;
+constexpr double kShiftSigma = 15.0;
 constexpr double kMatrixWeight = kPointSigma * kPointSigma / (kMatrixSigma * kMatrixSigma);
 constexpr double kShiftWeight = kPointSigma * kPointSigma / (kShiftSigma * kShiftSigma);
 // The written order stands unless another assignment of the strokes explains
 // the writing better by this much (squared units summed over the strokes).
-constexpr double kOrderMargin = 30.0;
+constexpr double kOrderMargin = 40.0;
 // A stroke is taken as reversed only when that fits clearly better, and only
 // when it is long enough for its direction to show.
 constexpr double kReverseRatio = 0.5;
-constexpr double kReverseMinLength = 10.0;
+constexpr double kReverseMinLength = 12.0;
 // Hooks: a sharp turn this short at either end is left out.
 constexpr double kHookMax = 9.0;
 constexpr double kHookShare = 0.2;
@@ -232,14 +232,20 @@ struct Align {
     }
 };
 
-// Mean squared distance of corresponding points, the written shape already
-// mapped; reversed compares it with the reference run backwards.
+// Where a stroke starts and ends says most about which stroke it is: the
+// ends stay put however the pupil curves, corners or wobbles between them.
+constexpr double kEndWeight = 24.0;
+constexpr double kWeightSum = kN - 2 + 2 * kEndWeight;
+constexpr double pointWeight(int k) { return (k == 0 || k == kN - 1) ? kEndWeight : 1.0; }
+
+// Weighted mean squared distance of corresponding points, the written shape
+// already mapped; reversed compares it with the reference run backwards.
 double pairCost(const Shape &w, const Shape &r, bool reversed)
 {
     double sum = 0;
     for (int k = 0; k < kN; ++k)
-        sum += dist2(w[k], r[reversed ? kN - 1 - k : k]);
-    return sum / kN;
+        sum += pointWeight(k) * dist2(w[k], r[reversed ? kN - 1 - k : k]);
+    return sum / kWeightSum;
 }
 
 struct Pair {
@@ -263,10 +269,11 @@ Align fitAlign(const std::vector<Shape> &written, const std::vector<Prepared> &r
             const double v[3] = {w[k].x() - kCentre, w[k].y() - kCentre, 1.0};
             const double qx = q.x() - kCentre, qy = q.y() - kCentre;
             for (int i = 0; i < 3; ++i) {
+                const double wk = pointWeight(k) / kWeightSum;
                 for (int j = 0; j < 3; ++j)
-                    m[i][j] += v[i] * v[j] / kN;
-                bx[i] += v[i] * qx / kN;
-                by[i] += v[i] * qy / kN;
+                    m[i][j] += v[i] * v[j] * wk;
+                bx[i] += v[i] * qx * wk;
+                by[i] += v[i] * qy * wk;
             }
         }
     }
