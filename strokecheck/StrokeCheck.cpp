@@ -28,7 +28,7 @@ namespace {
 class MapSet final : public ReferenceSet
 {
 public:
-    explicit MapSet(std::vector<std::pair<QString, Reference>> refs)
+    explicit MapSet(std::vector<std::pair<QString, Reference>> &&refs)
     {
         for (auto &[k, r] : refs)
             m_refs.insert_or_assign(k, std::move(r));

@@ -139,7 +139,7 @@ QString DefaultStrokeDataPath(const QString &programDir, const QString &buildPat
 {
     // An installed program reads the file its package put beside it; one in
     // the build tree the file the build made.
-    const QString installed = QDir::cleanPath(QDir(programDir).filePath(fromProgram));
+    QString installed = QDir::cleanPath(QDir(programDir).filePath(fromProgram));
     if (QFileInfo::exists(installed) || buildPath.isEmpty() || !QFileInfo::exists(buildPath))
         return installed;
     return buildPath;
