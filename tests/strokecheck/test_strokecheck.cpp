@@ -295,6 +295,35 @@ private slots:
         QCOMPARE(none.strokes.size(), size_t(3));
     }
 
+    void longCells()
+    {
+        // A cell twice as wide as high: the character written square in its
+        // middle, or stretched to fill it as a program drawing the reference
+        // would, is judged as in a square cell.
+        const QRectF wide(0, 0, 300, 150);
+        const Reference *learn = Data()->Find(QStringLiteral("学"));
+        auto place = [&](const std::vector<int> &order, bool stretch) {
+            std::vector<Stroke> out;
+            for (int n : order) {
+                Stroke s;
+                for (const QPointF &p : learn->strokes[n - 1])
+                    s.push_back(stretch ? QPointF(p.x() / 109 * 300, p.y() / 109 * 150)
+                                        : QPointF(75 + p.x() / 109 * 150, p.y() / 109 * 150));
+                out.push_back(s);
+            }
+            return out;
+        };
+        for (const bool stretch : {false, true}) {
+            QCOMPARE(
+                JudgeWhole(Data(), QStringLiteral("学"), wide, place(InOrder(QStringLiteral("学")), stretch)).verdict,
+                Verdict::Correct);
+            const Judgement swapped
+                = JudgeWhole(Data(), QStringLiteral("学"), wide, place({1, 2, 3, 5, 4, 6, 7, 8}, stretch));
+            QCOMPARE(swapped.verdict, Verdict::Order);
+            QCOMPARE(swapped.stroke, 3);
+        }
+    }
+
     void modelStrokesFillTheCell()
     {
         Checker c(Data(), QStringLiteral("口"), kCell);
