@@ -107,7 +107,7 @@ constexpr double kMatrixWeight = kPointSigma * kPointSigma / (kMatrixSigma * kMa
 constexpr double kShiftWeight = kPointSigma * kPointSigma / (kShiftSigma * kShiftSigma);
 // The written order stands unless another assignment of the strokes explains
 // the writing better by this much (squared units summed over the strokes).
-constexpr double kOrderMargin = 40.0;
+constexpr double kOrderMargin = 50.0;
 // A stroke is taken as reversed only when that fits clearly better, and only
 // when it is long enough for its direction to show.
 constexpr double kReverseRatio = 0.5;
@@ -238,14 +238,25 @@ constexpr double kEndWeight = 24.0;
 constexpr double kWeightSum = kN - 2 + 2 * kEndWeight;
 constexpr double pointWeight(int k) { return (k == 0 || k == kN - 1) ? kEndWeight : 1.0; }
 
+// A pupil places each stroke a little off the others as well: of how far a
+// stroke as a whole lies off its reference stroke, this share counts.
+constexpr double kOwnShiftShare = 0.6;
+
 // Weighted mean squared distance of corresponding points, the written shape
-// already mapped; reversed compares it with the reference run backwards.
+// already mapped, its own shift counted in part; reversed compares it with
+// the reference run backwards.
 double pairCost(const Shape &w, const Shape &r, bool reversed)
 {
-    double sum = 0;
-    for (int k = 0; k < kN; ++k)
-        sum += pointWeight(k) * dist2(w[k], r[reversed ? kN - 1 - k : k]);
-    return sum / kWeightSum;
+    double sum = 0, mx = 0, my = 0;
+    for (int k = 0; k < kN; ++k) {
+        const QPointF d = w[k] - r[reversed ? kN - 1 - k : k];
+        sum += pointWeight(k) * (d.x() * d.x() + d.y() * d.y());
+        mx += pointWeight(k) * d.x();
+        my += pointWeight(k) * d.y();
+    }
+    mx /= kWeightSum;
+    my /= kWeightSum;
+    return sum / kWeightSum - (1 - kOwnShiftShare) * (mx * mx + my * my);
 }
 
 struct Pair {

@@ -120,6 +120,7 @@ struct Variation {
     double hook = 0; // chance of a short hook added at a stroke's end
     double pointNoise = 0; // pixels each reported point strays on its own
     double straighten = 0; // units: curves replaced by corners this far off
+    double strokeShift = 0; // units each stroke as a whole lands off the others
 };
 
 inline Variation WideVariation()
@@ -138,6 +139,7 @@ inline Variation WideVariation()
     v.hook = 0.3;
     v.pointNoise = 1.0;
     v.straighten = 3.0;
+    v.strokeShift = 4.0;
     return v;
 }
 
@@ -250,8 +252,9 @@ inline Stroke WriteStroke(const Stroke &ref, const Hand &hand, const QRectF &cel
     const double amp = rnd.uniform(v.wobbleLo, v.wobbleHi);
     const double wave = rnd.uniform(40, 90);
     const double phase = rnd.uniform(0, 2 * std::numbers::pi);
-    const QPointF j0(rnd.uniform(-v.jitter, v.jitter), rnd.uniform(-v.jitter, v.jitter));
-    const QPointF j1(rnd.uniform(-v.jitter, v.jitter), rnd.uniform(-v.jitter, v.jitter));
+    const QPointF shift(rnd.uniform(-v.strokeShift, v.strokeShift), rnd.uniform(-v.strokeShift, v.strokeShift));
+    const QPointF j0 = shift + QPointF(rnd.uniform(-v.jitter, v.jitter), rnd.uniform(-v.jitter, v.jitter));
+    const QPointF j1 = shift + QPointF(rnd.uniform(-v.jitter, v.jitter), rnd.uniform(-v.jitter, v.jitter));
     const double total = std::max(1e-9, Length(s));
     Stroke moved;
     double along = 0;
