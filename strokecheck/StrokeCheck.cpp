@@ -36,6 +36,11 @@ public:
     const Reference *Find(const QString &cell) const override
     {
         auto it = m_refs.find(cell.trimmed());
+        if (it == m_refs.end()) {
+            // The same character in another form: が as か and its mark,
+            // half-width katakana, a radical's or a compatibility code point.
+            it = m_refs.find(cell.trimmed().normalized(QString::NormalizationForm_KC));
+        }
         return it == m_refs.end() ? nullptr : &it->second;
     }
     int Count() const override { return int(m_refs.size()); }

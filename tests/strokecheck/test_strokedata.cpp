@@ -90,6 +90,10 @@ private slots:
         QVERIFY(learn->strokes[0].front().y() < 40);
         // The cell's text, as the word list shows it, finds its character.
         QVERIFY(refs->Find(QStringLiteral(" 学 ")));
+        // Other forms of a character find it too.
+        QCOMPARE(refs->Find(QStringLiteral("か\u3099")), refs->Find(QStringLiteral("が")));
+        QCOMPARE(refs->Find(QStringLiteral("ｶ")), refs->Find(QStringLiteral("カ")));
+        QCOMPARE(refs->Find(QStringLiteral("\u2F1D")), refs->Find(QStringLiteral("口")));
         QVERIFY(!refs->Find(QStringLiteral("学校")));
     }
 
