@@ -221,10 +221,30 @@ struct Prepared {
     double length = 0;
 };
 
+// Points closer than a quarter unit to the one before say nothing about the
+// shape; without them a stroke holds at most four points a unit of length,
+// however often the pen reported.
+Stroke thinned(const Stroke &s)
+{
+    constexpr double kMinStep2 = 0.25 * 0.25;
+    Stroke out;
+    out.reserve(std::min<size_t>(s.size(), 4096));
+    for (const QPointF &p : s)
+        if (out.empty() || dist2(p, out.back()) >= kMinStep2)
+            out.push_back(p);
+    if (s.size() > 1 && out.back() != s.back()) {
+        if (out.size() > 1)
+            out.back() = s.back();
+        else
+            out.push_back(s.back());
+    }
+    return out;
+}
+
 Prepared prepare(const Stroke &s)
 {
     Prepared p;
-    const Stroke t = trimHooks(s);
+    const Stroke t = trimHooks(thinned(s));
     p.shape = resample(t);
     p.length = polyLength(t);
     return p;
