@@ -116,7 +116,7 @@ using Shape = std::array<QPointF, kN>;
 // the strokes written.
 constexpr double kPointSigma = 3.0;
 constexpr double kMatrixSigma = 0.2;
-constexpr double kShiftSigma = 15.0;
+constexpr double kShiftSigma = 10.0;
 constexpr double kMatrixWeight = kPointSigma * kPointSigma / (kMatrixSigma * kMatrixSigma);
 constexpr double kShiftWeight = kPointSigma * kPointSigma / (kShiftSigma * kShiftSigma);
 // The written order stands unless another assignment of the strokes explains

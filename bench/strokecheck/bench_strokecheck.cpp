@@ -115,8 +115,13 @@ int accuracy(bool tune, bool verbose, const handwriting::Variation &variation)
                     std::printf("  %s marked while writing: %s at stroke %d after %d of %zu\n", qPrintable(ch),
                                 VerdictName(now.verdict), now.stroke + 1, c.Count(), ref.strokes.size());
                 alarmed = alarmed || now.verdict != Verdict::Correct;
-                if (c.Count() == s.firstWrong + 1)
+                if (c.Count() == s.firstWrong + 1) {
                     shown = now.verdict == expectedVerdict(kinds[k]) && now.stroke == s.firstWrong;
+                    if (verbose && !shown)
+                        std::printf("  %s %s not shown at once: %s at stroke %d after %d of %zu\n", qPrintable(ch),
+                                    handwriting::ErrorName(kinds[k]), VerdictName(now.verdict), now.stroke + 1,
+                                    c.Count(), ref.strokes.size());
+                }
             }
             if (kinds[k] == Error::None) {
                 ++alongN;
