@@ -157,11 +157,11 @@ private slots:
         for (int i = 0; i < 10; ++i)
             lnch << pwMarkPtr;
         QTest::newRow("one monitor") << false << head + QList<int>{pwInfo, pwLaunch, pwSetup}
-                                     << lnch + QList<int>{pwTurnL,  pwTurnR, pwExport, pwPrint,
-                                                          pwReplay, pwInfo,  pwClose};
+                                     << lnch + QList<int>{pwTurnL,  pwTurnR,     pwExport, pwPrint,
+                                                          pwReplay, pwShowOrder, pwInfo,   pwClose};
         QTest::newRow("mirror view") << true << head + QList<int>{pwMView, pwInfo, pwLaunch, pwSetup}
-                                     << lnch + QList<int>{pwMView, pwTurnL,  pwTurnR, pwExport,
-                                                          pwPrint, pwReplay, pwInfo,  pwClose};
+                                     << lnch + QList<int>{pwMView,  pwTurnL,     pwTurnR, pwExport, pwPrint,
+                                                          pwReplay, pwShowOrder, pwInfo,  pwClose};
     }
     void defaultsWithoutFile()
     {
@@ -267,7 +267,7 @@ private slots:
         QTest::newRow("pwApp without the program")
             << MenuFile("PenType0=pwApp\n") << MakeMenuItem(pwApp, 0xFFFFFFFF, 1) << false;
         const std::pair<const char *, TPWPenType> added[]
-            = {{"pwExport", pwExport}, {"pwPrint", pwPrint}, {"pwReplay", pwReplay}};
+            = {{"pwExport", pwExport}, {"pwPrint", pwPrint}, {"pwReplay", pwReplay}, {"pwShowOrder", pwShowOrder}};
         for (const auto &[name, kind] : added)
             QTest::newRow(name) << MenuFile(QByteArray("PenType0=") + name + "\n") << MakeMenuItem(kind, 0xFFFFFFFF, 1)
                                 << true;

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +26,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QtTest>
 
 #include "ModalDialog.h"
@@ -486,7 +486,7 @@ private slots:
         QCOMPARE(ListNames(d, d.LnchLB),
                  QStringList({"pwPrev", "pwNext", "pwZoom0", "pwZoom1", "pwWBrd", "pwLasso", "pwMarkPtr3", "pwMarkPtr4",
                               "pwMarkPtr5", "pwMarkPtr6", "pwMarkPtr7", "pwMarkPtr8", "pwMarkPtr9", "pwTurnL",
-                              "pwTurnR", "pwExport", "pwPrint", "pwReplay"}));
+                              "pwTurnR", "pwExport", "pwPrint", "pwReplay", "pwShowOrder"}));
         const QStringList menu({"pwOpen", "pwSaveAs", "pwUndo", "pwRedo", "pwMarkPtr0", "pwMarkPtr1", "pwMarkPtr2",
                                 "pwPenSetup", "pwEr", "pwEraseAll", "pwMove", "pwCenter", "pwInfo"});
         QCOMPARE(ListNames(d, d.MenuLB), menu);
