@@ -13,8 +13,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +24,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QtTest>
 
 #include "ModalDialog.h"
@@ -582,7 +582,7 @@ private slots:
         QCOMPARE(ListNames(d, d.MenuLB), menu);
         QVERIFY(!ListNames(d, d.LnchLB).contains("pwPrev"));
         QVERIFY(!ListNames(d, d.LnchLB).contains("pwWBrd"));
-        QCOMPARE(d.LnchLB->count(), 16);
+        QCOMPARE(d.LnchLB->count(), 17);
 
         // Without a tool bar selection they go to the end; without an offered
         // selection ">" does nothing.
@@ -752,7 +752,7 @@ private slots:
         OnModal([&inOrder](QDialog *dlg) {
             auto *d = static_cast<TSetupDlg *>(dlg);
             Click(d->MenuBarBackAllBtn);
-            QCOMPARE(d->LnchLB->count(), 33);
+            QCOMPARE(d->LnchLB->count(), 34);
             for (int i = 0; i < d->LnchLB->count(); ++i)
                 ClickItem(d->LnchLB, i);
             inOrder = ListNames(*d, d->LnchLB);
@@ -875,6 +875,14 @@ private slots:
         Settings().isPressure = true;
         d.ShowSettings();
         QVERIFY(d.Pressure->isChecked());
+        // The stroke-order check under it, off by default, on as clicked.
+        QVERIFY(!d.CheckStrokeOrder->isChecked() && d.CheckStrokeOrder->isVisible());
+        QVERIFY(d.TabItem5->rect().contains(d.CheckStrokeOrder->geometry()));
+        QVERIFY(!d.CheckStrokeOrder->geometry().intersects(d.Pressure->geometry()));
+        Click(d.CheckStrokeOrder);
+        QVERIFY(Settings().isCheckStrokeOrder);
+        d.ShowSettings();
+        QVERIFY(d.CheckStrokeOrder->isChecked());
         // The right-hand column shows whole on the tab, nothing over anything else.
         const QWidget *const column[] = {d.PenSmoothing,   d.MaximizeStartup, d.Label4,      d.ComboBox2,
                                          d.ScreenPenWidth, d.ShareThumbnails, d.KeepStrokes, d.ForgetStrokes};
@@ -1206,7 +1214,7 @@ private slots:
             QCOMPARE(d->TabControl1->currentIndex(), 0);
             QCOMPARE(d->PenIndex, 0);
             QCOMPARE(d->PenColorIndex, 0);
-            QCOMPARE(d->LnchLB->count(), 18);
+            QCOMPARE(d->LnchLB->count(), 19);
             Click(d->BtnCancel);
         });
         QVERIFY(!f.dlg.Execute());
