@@ -18,9 +18,9 @@ using Stroke = std::vector<QPointF>;
 enum class Verdict {
     Correct,
     StrokeCount, // too few when the pupil is done, too many, or a stroke beyond the count
-    Order,       // a written stroke matches another reference stroke than its number
-    Direction,   // a stroke written backwards
-    Unknown,     // no reference for the character: nothing is ever marked
+    Order, // a written stroke matches another reference stroke than its number
+    Direction, // a stroke written backwards
+    Unknown, // no reference for the character: nothing is ever marked
 };
 
 // "correct", "stroke-count", "order", "direction", "unknown".
@@ -33,9 +33,13 @@ struct Reference {
     // Each a permutation of 0..strokes.size()-1: reference stroke indices in
     // the order that variant writes them.
     std::vector<std::vector<int>> variants;
+    // The school grade that teaches a kanji (1-6), 8 for the other jouyou
+    // kanji, 0 for kana and anything else.
+    int grade = 0;
 };
 
-class ReferenceSet {
+class ReferenceSet
+{
 public:
     // Reads the installed data file; null with *error set to a reason a
     // teacher can read when it is missing or damaged.
@@ -48,11 +52,13 @@ public:
     // shows it), or null.
     virtual const Reference *Find(const QString &cell) const = 0;
     virtual int Count() const = 0;
+    // Every character that has a reference, in code point order.
+    virtual std::vector<QString> Characters() const { return {}; }
 };
 
 struct StrokeJudgement {
     Verdict verdict = Verdict::Unknown; // Correct, Order, Direction or StrokeCount
-    int matched = -1;  // the reference stroke it was taken for, -1 none
+    int matched = -1; // the reference stroke it was taken for, -1 none
     int expected = -1; // the reference stroke its number should have been, -1 beyond the count
 };
 
@@ -64,7 +70,8 @@ struct Judgement {
 };
 
 // One cell's writing, judged again after each stroke and each undo.
-class Checker {
+class Checker
+{
 public:
     // box: the cell in the coordinates the strokes come in (pixels, y downwards).
     Checker(std::shared_ptr<const ReferenceSet> refs, const QString &cell, const QRectF &box);
