@@ -17,9 +17,9 @@ QString TWBDMainFrm::DefaultStrokeDataPath()
     // a program run from its build finds the one the build made.
     const QString installed
         = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TW_STROKE_DATA_FROM_PROGRAM));
-#ifdef TW_STROKE_DATA_BUILT
-    if (!QFileInfo::exists(installed) && QFileInfo::exists(QStringLiteral(TW_STROKE_DATA_BUILT)))
-        return QStringLiteral(TW_STROKE_DATA_BUILT);
+#ifdef TW_STROKE_DATA_BUILD_PATH
+    if (!QFileInfo::exists(installed) && QFileInfo::exists(QStringLiteral(TW_STROKE_DATA_BUILD_PATH)))
+        return QStringLiteral(TW_STROKE_DATA_BUILD_PATH);
 #endif
     return installed;
 }
