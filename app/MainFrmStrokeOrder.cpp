@@ -49,10 +49,12 @@ std::shared_ptr<const tw::strokecheck::ReferenceSet> TWBDMainFrm::StrokeReferenc
     m_strokeRefs = tw::strokecheck::ReferenceSet::Load(path, &reason);
     if (!m_strokeRefs) {
         // Once: the lesson goes on, and nothing is marked.
+        const QString file = QDir::toNativeSeparators(path);
         if (reason.isEmpty())
-            reason = tr("it cannot be read");
-        LessonNotice(tr("The stroke order cannot be checked: the stroke data %1 is not usable (%2).")
-                         .arg(QDir::toNativeSeparators(path), reason));
+            reason = tr("%1 cannot be read").arg(file);
+        else if (!reason.contains(path) && !reason.contains(file))
+            reason = QStringLiteral("%1: %2").arg(file, reason);
+        LessonNotice(tr("The stroke order cannot be checked: %1").arg(reason));
     }
     return m_strokeRefs;
 }

@@ -829,20 +829,20 @@ Do you want to replace it?</source>
         <translation>前回プログラムが正しく終了しなかった後、%1 を開き直している途中でプログラムが終了しました。今回はホワイトボードで始めます。必要なときにファイルをもう一度開いてください。</translation>
     </message>
     <message>
-        <source>it cannot be read</source>
-        <translation>読み込めません</translation>
-    </message>
-    <message>
-        <source>The stroke order cannot be checked: the stroke data %1 is not usable (%2).</source>
-        <translation>書き順をチェックできません: 書き順データ %1 を使えません (%2)。</translation>
-    </message>
-    <message>
         <source>Show Order shows how the characters of a word list are written: open a word list first.</source>
         <translation>書き順表示は単語リストの文字の書き順を示します。先に単語リストを開いてください。</translation>
     </message>
     <message>
         <source>The stroke order of this word is not known.</source>
         <translation>この単語の書き順はわかりません。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 を読み込めません</translation>
+    </message>
+    <message>
+        <source>The stroke order cannot be checked: %1</source>
+        <translation>書き順をチェックできません: %1</translation>
     </message>
 </context>
 <context>
