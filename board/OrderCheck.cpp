@@ -311,7 +311,7 @@ void DrawOrderHint(QPainter &p, const std::vector<QPointF> &stroke, qreal opacit
 }
 
 namespace {
-constexpr double ModelWidth = 18, ModelNumberRadius = 17;
+constexpr double ModelWidth = 18, ModelNumberRadius = 17, ModelNumberBack = 24;
 } // namespace
 
 void DrawModelStroke(QPainter &p, const std::vector<QPointF> &stroke, double part, int number,
@@ -344,7 +344,17 @@ void DrawModelStroke(QPainter &p, const std::vector<QPointF> &stroke, double par
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-    DrawOrderNumber(p, stroke.front(), Single(ModelNumberRadius), number, fontFamily);
+    // The number stands just before the stroke's start, as in a book of
+    // characters: strokes that start together keep their numbers apart.
+    QPointF at = stroke.front();
+    for (const QPointF &q : stroke) {
+        const double d = std::hypot(q.x() - at.x(), q.y() - at.y());
+        if (d >= 15) {
+            at = stroke.front() - (q - stroke.front()) * (ModelNumberBack / d);
+            break;
+        }
+    }
+    DrawOrderNumber(p, at, Single(ModelNumberRadius), number, fontFamily);
     p.restore();
 }
 
@@ -359,6 +369,6 @@ QRectF ModelStrokeArea(const std::vector<QPointF> &stroke)
         y0 = std::min(y0, q.y());
         y1 = std::max(y1, q.y());
     }
-    const double m = std::max(ModelWidth, ModelNumberRadius * 1.3) + 2;
+    const double m = ModelNumberBack + ModelNumberRadius * 1.2 + 2;
     return QRectF(x0 - m, y0 - m, x1 - x0 + 2 * m, y1 - y0 + 2 * m);
 }
