@@ -15,7 +15,7 @@ QString TWBDMainFrm::DefaultStrokeDataPath()
 {
     // Where the package puts it, beside the program's other shared data;
     // a program run from its build finds the one the build made.
-    const QString installed
+    QString installed
         = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TW_STROKE_DATA_FROM_PROGRAM));
 #ifdef TW_STROKE_DATA_BUILD_PATH
     if (!QFileInfo::exists(installed) && QFileInfo::exists(QStringLiteral(TW_STROKE_DATA_BUILD_PATH)))

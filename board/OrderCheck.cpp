@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace sc = tw::strokecheck;
@@ -63,21 +64,21 @@ void TOrderCheck::Reset()
     m_marks.clear();
 }
 
-void TOrderCheck::Update(const QStringList &cells, const TPWRecArray &recs, int turn)
+namespace {
+// The pen-order strokes in effect, cell by cell in record order, in cell
+// coordinates; with the records they came from and their numbers' circles.
+struct CellStrokes {
+    std::vector<sc::Stroke> strokes;
+    std::vector<int> records;
+    std::vector<TOrderWrong> circles;
+};
+
+std::vector<CellStrokes> Gather(int n, const TPWRecArray &recs, int turn)
 {
-    if (!m_source || cells.isEmpty()) {
-        Reset();
-        return;
-    }
-    const int n = int(cells.size());
-    const QSize upright(n * CellSize, CellSize);
+    const QSize upright(n * TOrderCheck::CellSize, TOrderCheck::CellSize);
     const QTransform toUpright = UprightToTurned(turn, upright).inverted();
     const QSize shown = turn % 2 ? upright.transposed() : upright;
-
-    // The pen-order strokes in effect, cell by cell, in record order.
-    std::vector<std::vector<sc::Stroke>> strokes(static_cast<size_t>(n));
-    std::vector<std::vector<int>> owners(static_cast<size_t>(n));
-    std::vector<std::vector<TOrderWrong>> circles(static_cast<size_t>(n));
+    std::vector<CellStrokes> cells(static_cast<size_t>(n));
     const StrokeMoves moves = recs.RecMoves();
     for (int j = recs.RecLastEraseAll() + 1; j <= recs.p; ++j) {
         const TPWRec &rec = recs.Rec[size_t(j)];
@@ -87,20 +88,30 @@ void TOrderCheck::Update(const QStringList &cells, const TPWRecArray &recs, int 
         if (pts.isEmpty())
             continue;
         const QPointF start = toUpright.map(pts.first());
-        const int c = CellOf(start.x(), n);
-        const QPointF origin = CellBox(c).topLeft();
+        CellStrokes &cell = cells[size_t(CellOf(start.x(), n))];
+        const QPointF origin = CellBox(CellOf(start.x(), n)).topLeft();
         sc::Stroke s;
         s.reserve(size_t(pts.size()));
         for (const QPointF &p : pts)
             s.push_back(toUpright.map(p) - origin);
-        strokes[size_t(c)].push_back(std::move(s));
-        owners[size_t(c)].push_back(j);
-        circles[size_t(c)].push_back({start, OrderMarkRadius(StrokeThickness(rec.Menu), shown)});
+        cell.strokes.push_back(std::move(s));
+        cell.records.push_back(j);
+        cell.circles.push_back({start, OrderMarkRadius(StrokeThickness(rec.Menu), shown)});
     }
+    return cells;
+}
+} // namespace
 
-    bool any = false;
-    for (const auto &s : strokes)
-        any = any || !s.empty();
+void TOrderCheck::Update(const QStringList &cells, const TPWRecArray &recs, int turn)
+{
+    if (!m_source || cells.isEmpty()) {
+        Reset();
+        return;
+    }
+    const int n = int(cells.size());
+    std::vector<CellStrokes> written = Gather(n, recs, turn);
+    const bool any
+        = std::any_of(written.begin(), written.end(), [](const CellStrokes &c) { return !c.strokes.empty(); });
     if (any && !m_asked) {
         // The data is read when it is first needed, not when the switch is turned on.
         m_asked = true;
@@ -122,23 +133,12 @@ void TOrderCheck::Update(const QStringList &cells, const TPWRecArray &recs, int 
             cell = std::make_unique<Cell>();
             cell->checker = std::make_unique<sc::Checker>(m_refs, cells[i], QRectF(0, 0, CellSize, CellSize));
         }
-        cell->records = std::move(owners[size_t(i)]);
-        cell->circles = std::move(circles[size_t(i)]);
+        CellStrokes &now = written[size_t(i)];
+        cell->records = std::move(now.records);
+        cell->circles = std::move(now.circles);
         if (!cell->checker->Known())
             continue; // an unknown character is never marked
-        // Only what differs from what was fed is taken back and pushed anew.
-        const std::vector<sc::Stroke> &now = strokes[size_t(i)];
-        size_t same = 0;
-        while (same < now.size() && same < cell->fed.size() && now[same] == cell->fed[same])
-            ++same;
-        while (cell->fed.size() > same) {
-            cell->checker->Pop();
-            cell->fed.pop_back();
-        }
-        for (size_t k = same; k < now.size(); ++k) {
-            cell->checker->Push(now[k]);
-            cell->fed.push_back(now[k]);
-        }
+        Feed(*cell, now.strokes);
         const sc::Judgement &j = cell->checker->Now();
         TOrderCell marks;
         marks.Index = i;
@@ -149,6 +149,22 @@ void TOrderCheck::Update(const QStringList &cells, const TPWRecArray &recs, int 
         marks.Done = j.complete;
         if (marks.Done || !marks.Wrong.empty())
             m_marks.push_back(std::move(marks));
+    }
+}
+
+void TOrderCheck::Feed(Cell &cell, const std::vector<tw::strokecheck::Stroke> &now)
+{
+    // Only what differs from what was fed is taken back and pushed anew.
+    size_t same = 0;
+    while (same < now.size() && same < cell.fed.size() && now[same] == cell.fed[same])
+        ++same;
+    while (cell.fed.size() > same) {
+        cell.checker->Pop();
+        cell.fed.pop_back();
+    }
+    for (size_t k = same; k < now.size(); ++k) {
+        cell.checker->Push(now[k]);
+        cell.fed.push_back(now[k]);
     }
 }
 

@@ -74,6 +74,8 @@ public:
 private:
     struct Cell;
     void Reset();
+    // Brings a cell's checker to the strokes written in it now.
+    static void Feed(Cell &cell, const std::vector<std::vector<QPointF>> &now);
 
     TOrderReferences m_source;
     bool m_asked = false;
