@@ -28,7 +28,7 @@ namespace {
 class MapSet final : public ReferenceSet
 {
 public:
-    explicit MapSet(std::vector<std::pair<QString, Reference>> refs)
+    explicit MapSet(std::vector<std::pair<QString, Reference>> &&refs)
     {
         for (auto &[k, r] : refs)
             m_refs.insert_or_assign(k, std::move(r));
@@ -36,6 +36,11 @@ public:
     const Reference *Find(const QString &cell) const override
     {
         auto it = m_refs.find(cell.trimmed());
+        if (it == m_refs.end()) {
+            // The same character in another form: が as か and its mark,
+            // half-width katakana, a radical's or a compatibility code point.
+            it = m_refs.find(cell.trimmed().normalized(QString::NormalizationForm_KC));
+        }
         return it == m_refs.end() ? nullptr : &it->second;
     }
     int Count() const override { return int(m_refs.size()); }
@@ -101,17 +106,17 @@ using Shape = std::array<QPointF, kN>;
 // about no change at all. Their ratios weigh the alignment's prior against
 // the strokes written.
 constexpr double kPointSigma = 3.0;
-constexpr double kMatrixSigma = 0.14;
-constexpr double kShiftSigma = 12.0;
+constexpr double kMatrixSigma = 0.2;
+constexpr double kShiftSigma = 15.0;
 constexpr double kMatrixWeight = kPointSigma * kPointSigma / (kMatrixSigma * kMatrixSigma);
 constexpr double kShiftWeight = kPointSigma * kPointSigma / (kShiftSigma * kShiftSigma);
 // The written order stands unless another assignment of the strokes explains
 // the writing better by this much (squared units summed over the strokes).
-constexpr double kOrderMargin = 30.0;
+constexpr double kOrderMargin = 50.0;
 // A stroke is taken as reversed only when that fits clearly better, and only
 // when it is long enough for its direction to show.
 constexpr double kReverseRatio = 0.5;
-constexpr double kReverseMinLength = 10.0;
+constexpr double kReverseMinLength = 12.0;
 // Hooks: a sharp turn this short at either end is left out.
 constexpr double kHookMax = 9.0;
 constexpr double kHookShare = 0.2;
@@ -232,14 +237,31 @@ struct Align {
     }
 };
 
-// Mean squared distance of corresponding points, the written shape already
-// mapped; reversed compares it with the reference run backwards.
+// Where a stroke starts and ends says most about which stroke it is: the
+// ends stay put however the pupil curves, corners or wobbles between them.
+constexpr double kEndWeight = 24.0;
+constexpr double kWeightSum = kN - 2 + 2 * kEndWeight;
+constexpr double pointWeight(int k) { return (k == 0 || k == kN - 1) ? kEndWeight : 1.0; }
+
+// A pupil places each stroke a little off the others as well: of how far a
+// stroke as a whole lies off its reference stroke, this share counts.
+constexpr double kOwnShiftShare = 0.6;
+
+// Weighted mean squared distance of corresponding points, the written shape
+// already mapped, its own shift counted in part; reversed compares it with
+// the reference run backwards.
 double pairCost(const Shape &w, const Shape &r, bool reversed)
 {
-    double sum = 0;
-    for (int k = 0; k < kN; ++k)
-        sum += dist2(w[k], r[reversed ? kN - 1 - k : k]);
-    return sum / kN;
+    double sum = 0, mx = 0, my = 0;
+    for (int k = 0; k < kN; ++k) {
+        const QPointF d = w[k] - r[reversed ? kN - 1 - k : k];
+        sum += pointWeight(k) * (d.x() * d.x() + d.y() * d.y());
+        mx += pointWeight(k) * d.x();
+        my += pointWeight(k) * d.y();
+    }
+    mx /= kWeightSum;
+    my /= kWeightSum;
+    return sum / kWeightSum - (1 - kOwnShiftShare) * (mx * mx + my * my);
 }
 
 struct Pair {
@@ -263,10 +285,11 @@ Align fitAlign(const std::vector<Shape> &written, const std::vector<Prepared> &r
             const double v[3] = {w[k].x() - kCentre, w[k].y() - kCentre, 1.0};
             const double qx = q.x() - kCentre, qy = q.y() - kCentre;
             for (int i = 0; i < 3; ++i) {
+                const double wk = pointWeight(k) / kWeightSum;
                 for (int j = 0; j < 3; ++j)
-                    m[i][j] += v[i] * v[j] / kN;
-                bx[i] += v[i] * qx / kN;
-                by[i] += v[i] * qy / kN;
+                    m[i][j] += v[i] * v[j] * wk;
+                bx[i] += v[i] * qx * wk;
+                by[i] += v[i] * qy * wk;
             }
         }
     }
@@ -442,27 +465,98 @@ struct Checker::Impl {
     QRectF box;
     std::vector<Prepared> refShapes;
     std::vector<std::vector<int>> orders; // the reference's own order first
-    std::vector<Prepared> written;
+    // The written strokes in the reference's box twice over when the cell is
+    // not square: a pupil writes square in a long cell, a program that draws
+    // the reference into it stretches it; whichever fits better is judged.
+    std::vector<Prepared> square;
+    std::vector<Prepared> stretched;
     mutable Judgement now;
     mutable bool dirty = true;
 
-    // Written points into the reference's box: the cell's shorter side spans
-    // the box, centred, so a character keeps its proportions in a long cell.
-    QPointF toBox(QPointF p) const
+    bool isSquare() const { return std::abs(box.width() - box.height()) <= 0.02 * std::max(box.width(), box.height()); }
+
+    // The cell's shorter side spans the box, centred, so a character keeps
+    // its proportions in a long cell.
+    QPointF toSquare(QPointF p) const
     {
         const double side = std::max(1e-9, std::min(box.width(), box.height()));
         const double s = kBox / side;
         return {(p.x() - box.center().x()) * s + kCentre, (p.y() - box.center().y()) * s + kCentre};
     }
+    QPointF toStretched(QPointF p) const
+    {
+        return {(p.x() - box.center().x()) * kBox / std::max(1e-9, box.width()) + kCentre,
+                (p.y() - box.center().y()) * kBox / std::max(1e-9, box.height()) + kCentre};
+    }
 
+    struct Assessment {
+        std::vector<StrokeJudgement> strokes;
+        double cost = std::numeric_limits<double>::infinity();
+    };
+    Assessment assess(const std::vector<Prepared> &written, int k) const;
     void judge() const;
 };
+
+// The first k written strokes against the reference: the written order (or
+// an accepted one) stands unless another assignment explains the writing
+// clearly better.
+Checker::Impl::Assessment Checker::Impl::assess(const std::vector<Prepared> &written, int k) const
+{
+    Hypothesis bestFixed;
+    int bestOrder = 0;
+    for (size_t o = 0; o < orders.size(); ++o) {
+        Hypothesis h = fixedHypothesis(written, k, refShapes, orders[o]);
+        if (h.cost < bestFixed.cost) {
+            bestFixed = std::move(h);
+            bestOrder = int(o);
+        }
+    }
+    Hypothesis freeH = freeHypothesis(written, k, refShapes, bestFixed.align);
+    Hypothesis fromNothing = freeHypothesis(written, k, refShapes, Align());
+    if (fromNothing.cost < freeH.cost)
+        freeH = std::move(fromNothing);
+    const bool orderStands = bestFixed.cost <= freeH.cost + kOrderMargin;
+    const Hypothesis &h = orderStands ? bestFixed : freeH;
+    const std::vector<Shape> mapped = mapAll(written, k, h.align);
+    // Among the accepted orders, the one the writing follows longest.
+    if (!orderStands) {
+        int longest = -1;
+        for (size_t o = 0; o < orders.size(); ++o) {
+            int run = 0;
+            while (run < k && h.pairs[run].ref == orders[o][run])
+                ++run;
+            if (run > longest) {
+                longest = run;
+                bestOrder = int(o);
+            }
+        }
+    }
+    Assessment out;
+    out.cost = std::min(bestFixed.cost, freeH.cost);
+    out.strokes.resize(k);
+    const std::vector<int> &order = orders[bestOrder];
+    for (int i = 0; i < k; ++i) {
+        StrokeJudgement &s = out.strokes[i];
+        const Pair &p = h.pairs[i];
+        s.matched = p.ref;
+        s.expected = order[i];
+        if (p.ref != order[i]) {
+            s.verdict = Verdict::Order;
+            continue;
+        }
+        const double f = pairCost(mapped[i], refShapes[p.ref].shape, false);
+        const double r = pairCost(mapped[i], refShapes[p.ref].shape, true);
+        const bool reversed = refShapes[p.ref].length >= kReverseMinLength && r < kReverseRatio * f;
+        s.verdict = reversed ? Verdict::Direction : Verdict::Correct;
+    }
+    return out;
+}
 
 void Checker::Impl::judge() const
 {
     dirty = false;
     now = {};
-    const int n = int(written.size());
+    const int n = int(square.size());
     now.strokes.assign(n, {});
     if (!ref) {
         now.verdict = Verdict::Unknown;
@@ -473,50 +567,13 @@ void Checker::Impl::judge() const
     const int m = int(refShapes.size());
     const int k = std::min(n, m);
     if (k > 0) {
-        Hypothesis bestFixed;
-        int bestOrder = 0;
-        for (size_t o = 0; o < orders.size(); ++o) {
-            Hypothesis h = fixedHypothesis(written, k, refShapes, orders[o]);
-            if (h.cost < bestFixed.cost) {
-                bestFixed = std::move(h);
-                bestOrder = int(o);
-            }
+        Assessment a = assess(square, k);
+        if (!stretched.empty()) {
+            Assessment b = assess(stretched, k);
+            if (b.cost < a.cost)
+                a = std::move(b);
         }
-        Hypothesis freeH = freeHypothesis(written, k, refShapes, bestFixed.align);
-        Hypothesis fromNothing = freeHypothesis(written, k, refShapes, Align());
-        if (fromNothing.cost < freeH.cost)
-            freeH = std::move(fromNothing);
-        const bool orderStands = bestFixed.cost <= freeH.cost + kOrderMargin;
-        const Hypothesis &h = orderStands ? bestFixed : freeH;
-        const std::vector<Shape> mapped = mapAll(written, k, h.align);
-        // Among the accepted orders, the one the writing follows longest.
-        if (!orderStands) {
-            int longest = -1;
-            for (size_t o = 0; o < orders.size(); ++o) {
-                int run = 0;
-                while (run < k && h.pairs[run].ref == orders[o][run])
-                    ++run;
-                if (run > longest) {
-                    longest = run;
-                    bestOrder = int(o);
-                }
-            }
-        }
-        const std::vector<int> &order = orders[bestOrder];
-        for (int i = 0; i < k; ++i) {
-            StrokeJudgement &s = now.strokes[i];
-            const Pair &p = h.pairs[i];
-            s.matched = p.ref;
-            s.expected = order[i];
-            if (p.ref != order[i]) {
-                s.verdict = Verdict::Order;
-                continue;
-            }
-            const double f = pairCost(mapped[i], refShapes[p.ref].shape, false);
-            const double r = pairCost(mapped[i], refShapes[p.ref].shape, true);
-            const bool reversed = refShapes[p.ref].length >= kReverseMinLength && r < kReverseRatio * f;
-            s.verdict = reversed ? Verdict::Direction : Verdict::Correct;
-        }
+        std::copy(a.strokes.begin(), a.strokes.end(), now.strokes.begin());
     }
     for (int i = m; i < n; ++i)
         now.strokes[i] = {Verdict::StrokeCount, -1, -1};
@@ -563,26 +620,35 @@ void Checker::Push(const Stroke &stroke)
     Stroke inBox;
     inBox.reserve(stroke.size());
     for (const QPointF &p : stroke)
-        inBox.push_back(d->toBox(p));
-    d->written.push_back(prepare(inBox));
+        inBox.push_back(d->toSquare(p));
+    d->square.push_back(prepare(inBox));
+    if (!d->isSquare()) {
+        inBox.clear();
+        for (const QPointF &p : stroke)
+            inBox.push_back(d->toStretched(p));
+        d->stretched.push_back(prepare(inBox));
+    }
     d->dirty = true;
 }
 
 void Checker::Pop()
 {
-    if (!d->written.empty()) {
-        d->written.pop_back();
+    if (!d->square.empty()) {
+        d->square.pop_back();
+        if (!d->stretched.empty())
+            d->stretched.pop_back();
         d->dirty = true;
     }
 }
 
 void Checker::Clear()
 {
-    d->written.clear();
+    d->square.clear();
+    d->stretched.clear();
     d->dirty = true;
 }
 
-int Checker::Count() const { return int(d->written.size()); }
+int Checker::Count() const { return int(d->square.size()); }
 
 const Judgement &Checker::Now() const
 {
@@ -596,7 +662,7 @@ Judgement Checker::Finish() const
     Judgement j = Now();
     if (!d->ref)
         return j;
-    const int n = int(d->written.size());
+    const int n = int(d->square.size());
     const int m = int(d->refShapes.size());
     // A count that differs decides, whatever else is wrong; with too few
     // strokes no single stroke is to blame.

@@ -89,6 +89,9 @@ bool ParseStrokeData(const QByteArray &bytes, std::vector<std::pair<QString, Ref
         const int strokes = r.u8();
         const int variants = r.u8();
         const int grade = r.u8();
+        if (!r.ok())
+            return fail(reason,
+                        QStringLiteral("U+%1 runs past the end of the file").arg(code, 4, 16, QLatin1Char('0')));
         if (strokes == 0)
             return fail(reason, QStringLiteral("U+%1 has no strokes").arg(code, 4, 16, QLatin1Char('0')));
         Reference ref;
@@ -96,6 +99,8 @@ bool ParseStrokeData(const QByteArray &bytes, std::vector<std::pair<QString, Ref
         ref.strokes.resize(strokes);
         for (Stroke &s : ref.strokes) {
             const int points = r.u8();
+            if (!r.ok())
+                break;
             if (points < 2)
                 return fail(
                     reason,
@@ -112,6 +117,8 @@ bool ParseStrokeData(const QByteArray &bytes, std::vector<std::pair<QString, Ref
             std::vector<bool> seen(strokes, false);
             for (int &k : order) {
                 k = r.u8();
+                if (!r.ok())
+                    break;
                 if (k >= strokes || seen[k])
                     return fail(reason, QStringLiteral("U+%1 has an order that is not one of its strokes")
                                             .arg(code, 4, 16, QLatin1Char('0')));
@@ -132,7 +139,7 @@ QString DefaultStrokeDataPath(const QString &programDir, const QString &buildPat
 {
     // An installed program reads the file its package put beside it; one in
     // the build tree the file the build made.
-    const QString installed = QDir::cleanPath(QDir(programDir).filePath(fromProgram));
+    QString installed = QDir::cleanPath(QDir(programDir).filePath(fromProgram));
     if (QFileInfo::exists(installed) || buildPath.isEmpty() || !QFileInfo::exists(buildPath))
         return installed;
     return buildPath;

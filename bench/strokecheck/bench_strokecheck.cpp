@@ -2,7 +2,10 @@
 // HandWriting.h): how often its verdicts are right, and how long a verdict
 // takes. The figures are reported on held-out characters (grades 4-6 and the
 // kana); --set=tune runs the grades 1-3 the checker was tuned on.
-//   bench_strokecheck [--set=report|tune] [--verbose] [Google Benchmark flags]
+//   bench_strokecheck [--set=report|tune] [--hand=wide|lines] [--verbose] [Google Benchmark flags]
+// --hand=wide writes with more variation than the figures are made with
+// (hooks, noisy points, curves cornered), --hand=lines also makes every
+// stroke a straight line from its start to its end.
 #include "BenchShort.h"
 #include "HandWriting.h"
 
@@ -72,7 +75,7 @@ double percentile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
-int accuracy(bool tune, bool verbose)
+int accuracy(bool tune, bool verbose, const handwriting::Variation &variation)
 {
     const std::vector<QString> chars = chooseSet(tune);
     const std::vector<QString> all = g_refs->Characters();
@@ -82,6 +85,9 @@ int accuracy(bool tune, bool verbose)
     std::vector<double> strokeMs, wholeMs;
     int mismatches = 0;
     int samples = 0;
+    // The program's marks while writing: on correct writing any mark is a false
+    // alarm; an order or direction error should show when its stroke is written.
+    int alongN = 0, alongAlarms = 0, shownN = 0, shownAtOnce = 0;
     for (size_t ci = 0; ci < chars.size(); ++ci) {
         const QString &ch = chars[ci];
         const Reference &ref = *g_refs->Find(ch);
@@ -89,7 +95,7 @@ int accuracy(bool tune, bool verbose)
         for (size_t k = 0; k < std::size(kinds); ++k) {
             const std::uint64_t seed = (std::uint64_t(code) << 8) ^ (k * 0x9E3779B97F4A7C15ULL) ^ (tune ? 0x5555 : 0);
             const Reference &other = *g_refs->Find(all[(code * 7 + k) % all.size()]);
-            const handwriting::Sample s = handwriting::Write(ref, kCell, kinds[k], seed, other);
+            const handwriting::Sample s = handwriting::Write(ref, kCell, kinds[k], seed, other, variation);
             if (s.error != kinds[k])
                 continue;
             ++samples;
@@ -99,11 +105,25 @@ int accuracy(bool tune, bool verbose)
             wholeMs.push_back(t.nsecsElapsed() / 1e6);
             // The program's path: a verdict after every stroke.
             Checker c(g_refs, ch, kCell);
+            bool alarmed = false, shown = false;
             for (const Stroke &st : s.strokes) {
                 t.restart();
                 c.Push(st);
-                (void)c.Now();
+                const Judgement &now = c.Now();
                 strokeMs.push_back(t.nsecsElapsed() / 1e6);
+                if (verbose && kinds[k] == Error::None && !alarmed && now.verdict != Verdict::Correct)
+                    std::printf("  %s marked while writing: %s at stroke %d after %d of %zu\n", qPrintable(ch),
+                                VerdictName(now.verdict), now.stroke + 1, c.Count(), ref.strokes.size());
+                alarmed = alarmed || now.verdict != Verdict::Correct;
+                if (c.Count() == s.firstWrong + 1)
+                    shown = now.verdict == expectedVerdict(kinds[k]) && now.stroke == s.firstWrong;
+            }
+            if (kinds[k] == Error::None) {
+                ++alongN;
+                alongAlarms += alarmed;
+            } else if (s.firstWrong >= 0) {
+                ++shownN;
+                shownAtOnce += shown;
             }
             const Judgement inc = c.Finish();
             if (inc.verdict != whole.verdict || inc.stroke != whole.stroke)
@@ -144,6 +164,9 @@ int accuracy(bool tune, bool verbose)
         std::printf("    %-16s %6.2f %% right, %6.2f %% named (%d)\n", handwriting::ErrorName(e), pct(ta.right, ta.n),
                     pct(ta.named, ta.n), ta.n);
     std::printf("  incremental and whole differ    %d times\n", mismatches);
+    std::printf("  while writing: correct writing ever marked %.2f %% (%d of %d); an order or direction error\n"
+                "    shown when its stroke is written %.2f %% (%d of %d)\n",
+                pct(alongAlarms, alongN), alongAlarms, alongN, pct(shownAtOnce, shownN), shownAtOnce, shownN);
     std::printf("  a stroke's verdict   p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 <= 10)\n",
                 percentile(strokeMs, 0.5), percentile(strokeMs, 0.99), percentile(strokeMs, 1.0));
     std::printf("  a whole character    p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(wholeMs, 0.5),
@@ -208,12 +231,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool tune = false, verbose = false;
+    handwriting::Variation variation;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--set=tune") == 0)
             tune = true;
         else if (std::strcmp(argv[i], "--set=report") == 0)
             tune = false;
+        else if (std::strcmp(argv[i], "--hand=wide") == 0)
+            variation = handwriting::WideVariation();
+        else if (std::strcmp(argv[i], "--hand=lines") == 0)
+            variation = handwriting::LinesVariation();
         else if (std::strcmp(argv[i], "--verbose") == 0)
             verbose = true;
         else
@@ -225,7 +253,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_strokecheck: %s\n", qPrintable(error));
         return 1;
     }
-    const int status = accuracy(tune, verbose);
+    const int status = accuracy(tune, verbose, variation);
     benchmark::RegisterBenchmark("StrokeVerdict/last_of_20", BM_StrokeVerdict)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(BenchMinTime(0.5))
