@@ -879,6 +879,8 @@ private slots:
         QVERIFY(!d.CheckStrokeOrder->isChecked() && d.CheckStrokeOrder->isVisible());
         QVERIFY(d.TabItem5->rect().contains(d.CheckStrokeOrder->geometry()));
         QVERIFY(!d.CheckStrokeOrder->geometry().intersects(d.Pressure->geometry()));
+        QVERIFY2(d.CheckStrokeOrder->sizeHint().width() <= d.CheckStrokeOrder->width(),
+                 qPrintable(d.CheckStrokeOrder->text())); // its caption shows whole
         Click(d.CheckStrokeOrder);
         QVERIFY(Settings().isCheckStrokeOrder);
         d.ShowSettings();
