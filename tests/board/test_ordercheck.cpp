@@ -142,8 +142,8 @@ private slots:
             << "十" << QList<Written>{{0, 0, true}, {0, 1}} << QList<L>{{0, 0}, {0, 0}};
         QTest::newRow("one stroke too many")
             << "十" << QList<Written>{{0, 0}, {0, 1}, {0, -1}} << QList<L>{{}, {0, -1}, {0, 2}};
-        QTest::newRow("second cell on its own")
-            << "十二" << QList<Written>{{0, 0}, {0, 1}, {1, 1}, {1, 0}} << QList<L>{{}, {0, -1}, {0, -1, 1, 2}, {0, -1, 1, 2, 3}};
+        QTest::newRow("second cell on its own") << "十二" << QList<Written>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}
+                                                << QList<L>{{}, {0, -1}, {0, -1, 1, 2}, {0, -1, 1, 2, 3}};
         QTest::newRow("unknown character never marked")
             << "あ" << QList<Written>{{0, 0}, {0, 1}, {0, 0}} << QList<L>{{}, {}, {}};
     }
@@ -183,6 +183,16 @@ private slots:
         QCOMPARE(board.marks(), swapped);
         board.b.RebuildAll();
         QCOMPARE(board.marks(), swapped);
+        // Replay draws the strokes again without the marks, which come back when it ends.
+        const QRect around = QRectF(swapped[0].Wrong[0].At - QPointF(40, 40), QSizeF(80, 80)).toAlignedRect();
+        QVERIFY(RedPixels(board.b.Bitmap(), around) > 20);
+        board.b.ReplayStart();
+        QVERIFY(board.b.IsReplaying());
+        QCOMPARE(RedPixels(board.b.Bitmap(), around), 0);
+        board.b.ReplayAdvance(60000);
+        QVERIFY(!board.b.IsReplaying());
+        QCOMPARE(board.marks(), swapped);
+        QVERIFY(RedPixels(board.b.Bitmap(), around) > 20);
 
         Board again(QStringLiteral("十"));
         again.b.SrcBitmapRecTextSet(QStringLiteral("十"), board.b.PWRecArray());
