@@ -61,29 +61,38 @@ private:
 
 std::shared_ptr<const ReferenceSet> ReferenceSet::Load(const QString &path, QString *error)
 {
-    auto fail = [&](const QString &why) -> std::shared_ptr<const ReferenceSet> {
+    return Load(path, error, nullptr);
+}
+
+std::shared_ptr<const ReferenceSet> ReferenceSet::Load(const QString &path, QString *error, Fault *fault)
+{
+    auto fail = [&](Fault kind, const QString &why) -> std::shared_ptr<const ReferenceSet> {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);
+        if (fault)
+            *fault = kind;
         return nullptr;
     };
     QFile f(path);
     if (!f.exists())
-        return fail(QStringLiteral("the stroke data file is missing"));
+        return fail(Fault::Missing, QStringLiteral("the stroke data file is missing"));
     if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString());
+        return fail(Fault::Unreadable, f.errorString());
     // The file of every jouyou kanji is well under a megabyte.
     constexpr qint64 kMaxSize = 64 << 20;
     if (f.size() > kMaxSize)
-        return fail(QStringLiteral("the file is too large to be stroke data"));
+        return fail(Fault::Damaged, QStringLiteral("the file is too large to be stroke data"));
     const QByteArray bytes = f.read(kMaxSize + 1);
     if (bytes.size() != f.size())
-        return fail(QStringLiteral("the file cannot be read whole"));
+        return fail(Fault::Unreadable, QStringLiteral("the file cannot be read whole"));
     std::vector<std::pair<QString, Reference>> refs;
     QString reason;
     if (!ParseStrokeData(bytes, &refs, &reason))
-        return fail(QStringLiteral("the stroke data is damaged: %1").arg(reason));
+        return fail(Fault::Damaged, QStringLiteral("the stroke data is damaged: %1").arg(reason));
     if (error)
         error->clear();
+    if (fault)
+        *fault = Fault::None;
     return std::make_shared<MapSet>(std::move(refs));
 }
 
@@ -212,10 +221,30 @@ struct Prepared {
     double length = 0;
 };
 
+// Points closer than a quarter unit to the one before say nothing about the
+// shape; without them a stroke holds at most four points a unit of length,
+// however often the pen reported.
+Stroke thinned(const Stroke &s)
+{
+    constexpr double kMinStep2 = 0.25 * 0.25;
+    Stroke out;
+    out.reserve(std::min<size_t>(s.size(), 4096));
+    for (const QPointF &p : s)
+        if (out.empty() || dist2(p, out.back()) >= kMinStep2)
+            out.push_back(p);
+    if (s.size() > 1 && out.back() != s.back()) {
+        if (out.size() > 1)
+            out.back() = s.back();
+        else
+            out.push_back(s.back());
+    }
+    return out;
+}
+
 Prepared prepare(const Stroke &s)
 {
     Prepared p;
-    const Stroke t = trimHooks(s);
+    const Stroke t = trimHooks(thinned(s));
     p.shape = resample(t);
     p.length = polyLength(t);
     return p;

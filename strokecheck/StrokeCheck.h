@@ -44,6 +44,10 @@ public:
     // Reads the installed data file; null with *error set to a reason a
     // teacher can read when it is missing or damaged.
     static std::shared_ptr<const ReferenceSet> Load(const QString &path, QString *error);
+    // The same, with what went wrong as a kind the program can put in the
+    // teacher's language (the reason text itself is English).
+    enum class Fault { None, Missing, Unreadable, Damaged };
+    static std::shared_ptr<const ReferenceSet> Load(const QString &path, QString *error, Fault *fault);
     // For tests and tools: references given directly, keyed by the cell's text.
     static std::shared_ptr<const ReferenceSet> FromReferences(std::vector<std::pair<QString, Reference>> refs);
 

@@ -295,6 +295,40 @@ private slots:
         QCOMPARE(none.strokes.size(), size_t(3));
     }
 
+    void aChildsHand()
+    {
+        // Every stroke of 学 with a flick back at its end, the first stopping
+        // a fifth short, the last running on, the points every 2 to 20
+        // pixels: still right; with strokes 5 and 6 swapped, still wrong there.
+        auto childish = [](const std::vector<Stroke> &strokes) {
+            std::vector<Stroke> out;
+            for (size_t i = 0; i < strokes.size(); ++i) {
+                Stroke s = strokes[i];
+                if (i == 0)
+                    s.resize(std::max<size_t>(2, s.size() * 4 / 5));
+                const QPointF dir = s.back() - s[s.size() - 2];
+                const double len = std::hypot(dir.x(), dir.y());
+                const QPointF unit = len > 0 ? dir / len : QPointF(1, 0);
+                if (i + 1 == strokes.size())
+                    s.push_back(s.back() + unit * 12);
+                // A flick of 5 pixels turning back by 150 degrees.
+                const double c = std::cos(2.62), sn = std::sin(2.62);
+                s.push_back(s.back() + QPointF(c * unit.x() - sn * unit.y(), sn * unit.x() + c * unit.y()) * 5);
+                Stroke uneven{s.front()};
+                for (size_t k = 1; k < s.size(); ++k)
+                    if (k % 3 != 1 || k + 1 == s.size())
+                        uneven.push_back(s[k]);
+                out.push_back(uneven);
+            }
+            return out;
+        };
+        const QString learn = QStringLiteral("学");
+        QCOMPARE(JudgeWhole(Data(), learn, kCell, childish(Write(learn, InOrder(learn)))).verdict, Verdict::Correct);
+        const Judgement swapped = JudgeWhole(Data(), learn, kCell, childish(Write(learn, {1, 2, 3, 4, 6, 5, 7, 8})));
+        QCOMPARE(swapped.verdict, Verdict::Order);
+        QCOMPARE(swapped.stroke, 4);
+    }
+
     void longCells()
     {
         // A cell twice as wide as high: the character written square in its

@@ -130,9 +130,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = Write(dir, bytes);
         QString error;
-        QVERIFY(!ReferenceSet::Load(path, &error));
+        ReferenceSet::Fault fault = ReferenceSet::Fault::None;
+        QVERIFY(!ReferenceSet::Load(path, &error, &fault));
         QVERIFY2(error.startsWith(path), qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(fault, ReferenceSet::Fault::Damaged);
     }
 
     void aGoodSmallFileReads()
@@ -155,10 +157,14 @@ private slots:
         QTemporaryDir dir;
         QString error;
         const QString missing = dir.filePath(QStringLiteral("none.dat"));
-        QVERIFY(!ReferenceSet::Load(missing, &error));
+        ReferenceSet::Fault fault = ReferenceSet::Fault::None;
+        QVERIFY(!ReferenceSet::Load(missing, &error, &fault));
         QVERIFY2(error.startsWith(missing) && error.contains(QStringLiteral("missing")), qPrintable(error));
-        QVERIFY(!ReferenceSet::Load(dir.path(), &error));
+        QCOMPARE(fault, ReferenceSet::Fault::Missing);
+        // A folder where the file should be cannot be read as one.
+        QVERIFY(!ReferenceSet::Load(dir.path(), &error, &fault));
         QVERIFY2(error.startsWith(dir.path()), qPrintable(error));
+        QVERIFY(fault != ReferenceSet::Fault::None && fault != ReferenceSet::Fault::Missing);
     }
 
     void everyCutOfTheRealFileFailsCleanly()

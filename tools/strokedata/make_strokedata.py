@@ -258,21 +258,75 @@ def resample(pts, n=12):
     return out
 
 
-def variant_order(main, other):
+def assignment(cost):
+    """Rows to distinct columns at the least total cost (a square matrix;
+    the potentials method)."""
+    n = len(cost)
+    inf = float("inf")
+    u, v = [0.0] * (n + 1), [0.0] * (n + 1)
+    p, way = [0] * (n + 1), [0] * (n + 1)
+    for i in range(1, n + 1):
+        p[0] = i
+        j0 = 0
+        minv = [inf] * (n + 1)
+        used = [False] * (n + 1)
+        while True:
+            used[j0] = True
+            i0, delta, j1 = p[j0], inf, 0
+            for j in range(1, n + 1):
+                if not used[j]:
+                    cur = cost[i0 - 1][j - 1] - u[i0] - v[j]
+                    if cur < minv[j]:
+                        minv[j], way[j] = cur, j0
+                    if minv[j] < delta:
+                        delta, j1 = minv[j], j
+            for j in range(n + 1):
+                if used[j]:
+                    u[p[j]] += delta
+                    v[j] -= delta
+                else:
+                    minv[j] -= delta
+            j0 = j1
+            if p[j0] == 0:
+                break
+        while j0:
+            j1 = way[j0]
+            p[j0] = p[j1]
+            j0 = j1
+    rows = [0] * n
+    for j in range(1, n + 1):
+        rows[p[j] - 1] = j - 1
+    return rows
+
+
+# Files named for a form alone show another shape of the character; the
+# rest name the order they write (VtLst: the vertical stroke last, ...),
+# some in the regular-script shape, whose strokes lie further off.
+FORMS = ("Kaisho", "Hyougai", "Insatsu", "Jinmei")
+ORDER_MATCH = 8.0
+
+
+def names_an_order(variant):
+    rest = variant
+    while True:
+        for f in FORMS:
+            if rest.startswith(f):
+                rest = rest[len(f):]
+                break
+        else:
+            return rest != ""
+
+
+def variant_order(main, other, limit=VARIANT_MATCH):
     """The order in which `other` writes main's strokes, or None when it
     draws different strokes (another form of the character, not another order)."""
     if len(main) != len(other):
         return None
     a = [resample(s) for s in main]
     b = [resample(s) for s in other]
-    order = []
-    for s in b:
-        costs = [sum(math.hypot(p[0] - q[0], p[1] - q[1]) for p, q in zip(s, r)) / len(s) for r in a]
-        j = min(range(len(a)), key=lambda k: costs[k])
-        if costs[j] > VARIANT_MATCH:
-            return None
-        order.append(j)
-    if sorted(order) != list(range(len(main))):
+    cost = [[sum(math.hypot(p[0] - q[0], p[1] - q[1]) for p, q in zip(s, r)) / len(s) for r in a] for s in b]
+    order = assignment(cost)
+    if max(cost[k][order[k]] for k in range(len(b))) > limit:
         return None
     return order
 
@@ -327,7 +381,7 @@ def main():
                 other = strokes_of(files[cp][name])
             except (ValueError, ET.ParseError):
                 continue
-            order = variant_order(strokes, other)
+            order = variant_order(strokes, other, ORDER_MATCH if names_an_order(name) else VARIANT_MATCH)
             if order and order != list(range(len(strokes))) and order not in orders:
                 orders.append(order)
         n_variants += len(orders)
