@@ -45,16 +45,21 @@ std::shared_ptr<const tw::strokecheck::ReferenceSet> TWBDMainFrm::StrokeReferenc
         return m_strokeRefs;
     m_strokeRefsRead = true;
     const QString path = m_strokeDataPath.isEmpty() ? DefaultStrokeDataPath() : m_strokeDataPath;
-    QString reason;
-    m_strokeRefs = tw::strokecheck::ReferenceSet::Load(path, &reason);
+    QString detail;
+    tw::strokecheck::ReferenceSet::Fault fault = tw::strokecheck::ReferenceSet::Fault::None;
+    m_strokeRefs = tw::strokecheck::ReferenceSet::Load(path, &detail, &fault);
     if (!m_strokeRefs) {
-        // Once: the lesson goes on, and nothing is marked.
+        // Once: the lesson goes on, and nothing is marked. The reason in the
+        // teacher's language; the checker's own words (English) for whoever helps.
         const QString file = QDir::toNativeSeparators(path);
-        if (reason.isEmpty())
-            reason = tr("%1 cannot be read").arg(file);
-        else if (!reason.contains(path) && !reason.contains(file))
-            reason = QStringLiteral("%1: %2").arg(file, reason);
-        LessonNotice(tr("The stroke order cannot be checked: %1").arg(reason));
+        QString reason;
+        switch (fault) {
+        case tw::strokecheck::ReferenceSet::Fault::Missing: reason = tr("%1 is missing").arg(file); break;
+        case tw::strokecheck::ReferenceSet::Fault::Damaged: reason = tr("%1 is damaged").arg(file); break;
+        default: reason = tr("%1 cannot be read").arg(file); break;
+        }
+        LessonNotice(tr("The stroke order cannot be checked: %1").arg(reason)
+                     + (detail.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(detail)));
     }
     return m_strokeRefs;
 }

@@ -844,6 +844,14 @@ Do you want to replace it?</source>
         <source>The stroke order cannot be checked: %1</source>
         <translation>書き順をチェックできません: %1</translation>
     </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 が壊れています</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>

@@ -201,12 +201,14 @@ private slots:
     void unreadableDataToldOnce_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("damaged") << QByteArray("not stroke data at all");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "is missing";
+        QTest::newRow("damaged") << QByteArray("not stroke data at all") << "is damaged";
     }
     void unreadableDataToldOnce()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         const QString data = m_dir.filePath(QStringLiteral("strokes-%1.dat").arg(QTest::currentDataTag()));
         if (!content.isEmpty())
             Write(data, content);
@@ -217,7 +219,8 @@ private slots:
         QVERIFY(notice && !notice->isVisible());
         win.write(Stroke(0, 1));
         QTRY_VERIFY(notice->isVisible());
-        QVERIFY2(notice->text().contains(QDir::toNativeSeparators(data)), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(QDir::toNativeSeparators(data) + QLatin1Char(' ') + reason),
+                 qPrintable(notice->text()));
         const QString told = notice->text();
         notice->hide();
         win.write(Stroke(0, 0));
