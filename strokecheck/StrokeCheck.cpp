@@ -1,3 +1,11 @@
+// How the checker judges: the written strokes, resampled evenly along their
+// length, are mapped into the reference's box by an affine alignment held near
+// no change, fitted to the strokes themselves. The written order (or an
+// accepted one) is one explanation of the writing; the best assignment of
+// written to reference strokes whatever their order is the other, found by
+// alternating the assignment (Hungarian) and the alignment. The written order
+// stands unless the other explains the writing clearly better, so one swapped
+// pair does not spill over onto the strokes after it.
 #include "StrokeCheck.h"
 #include "StrokeData.h"
 
@@ -116,7 +124,7 @@ using Shape = std::array<QPointF, kN>;
 // the strokes written.
 constexpr double kPointSigma = 3.0;
 constexpr double kMatrixSigma = 0.2;
-constexpr double kShiftSigma = 15.0;
+constexpr double kShiftSigma = 10.0;
 constexpr double kMatrixWeight = kPointSigma * kPointSigma / (kMatrixSigma * kMatrixSigma);
 constexpr double kShiftWeight = kPointSigma * kPointSigma / (kShiftSigma * kShiftSigma);
 // The written order stands unless another assignment of the strokes explains

@@ -115,8 +115,13 @@ int accuracy(bool tune, bool verbose, const handwriting::Variation &variation)
                     std::printf("  %s marked while writing: %s at stroke %d after %d of %zu\n", qPrintable(ch),
                                 VerdictName(now.verdict), now.stroke + 1, c.Count(), ref.strokes.size());
                 alarmed = alarmed || now.verdict != Verdict::Correct;
-                if (c.Count() == s.firstWrong + 1)
+                if (c.Count() == s.firstWrong + 1) {
                     shown = now.verdict == expectedVerdict(kinds[k]) && now.stroke == s.firstWrong;
+                    if (verbose && !shown)
+                        std::printf("  %s %s not shown at once: %s at stroke %d after %d of %zu\n", qPrintable(ch),
+                                    handwriting::ErrorName(kinds[k]), VerdictName(now.verdict), now.stroke + 1,
+                                    c.Count(), ref.strokes.size());
+                }
             }
             if (kinds[k] == Error::None) {
                 ++alongN;
@@ -160,9 +165,14 @@ int accuracy(bool tune, bool verbose, const handwriting::Variation &variation)
                 countRight, countN);
     std::printf("  first wrong stroke named        %6.2f %%  (%d of %d order and direction errors; target >= 97)\n",
                 pct(wrongNamed, wrongN), wrongNamed, wrongN);
-    for (auto &[e, ta] : tally)
-        std::printf("    %-16s %6.2f %% right, %6.2f %% named (%d)\n", handwriting::ErrorName(e), pct(ta.right, ta.n),
-                    pct(ta.named, ta.n), ta.n);
+    // The stroke to blame is named for order and direction errors only.
+    for (auto &[e, ta] : tally) {
+        const bool blames = e == Error::SwapNeighbours || e == Error::SwapFar || e == Error::Reversed;
+        std::printf("    %-16s %6.2f %% right", handwriting::ErrorName(e), pct(ta.right, ta.n));
+        if (blames)
+            std::printf(", %6.2f %% with the stroke named", pct(ta.named, ta.n));
+        std::printf(" (%d)\n", ta.n);
+    }
     std::printf("  incremental and whole differ    %d times\n", mismatches);
     std::printf("  while writing: correct writing ever marked %.2f %% (%d of %d); an order or direction error\n"
                 "    shown when its stroke is written %.2f %% (%d of %d)\n",
