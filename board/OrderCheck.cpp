@@ -158,6 +158,11 @@ void TOrderCheck::Feed(Cell &cell, const std::vector<tw::strokecheck::Stroke> &n
     size_t same = 0;
     while (same < now.size() && same < cell.fed.size() && now[same] == cell.fed[same])
         ++same;
+    if (same == 0 && !cell.fed.empty()) {
+        // All of it goes (an erase-all, another word's strokes): at once, not stroke by stroke.
+        cell.checker->Clear();
+        cell.fed.clear();
+    }
     while (cell.fed.size() > same) {
         cell.checker->Pop();
         cell.fed.pop_back();

@@ -105,6 +105,7 @@ void BM_PenOrderStrokeUp(benchmark::State &state)
     state.counters["max_ms"] = Percentile(ms, 1);
     state.counters["cpu_p50_ms"] = Percentile(cpu, 0.5);
     state.counters["cpu_p99_ms"] = Percentile(cpu, 0.99);
+    state.counters["cpu_max_ms"] = Percentile(cpu, 1);
 }
 BENCHMARK(BM_PenOrderStrokeUp)
     ->Args({0, 0})
