@@ -99,9 +99,11 @@ QImage HandoutCaption(const QString &name, int page, int pages, const QSize &pix
     return img;
 }
 
-QImage RenderHandoutEntry(const THandoutEntry &entry, const QString &wordFont, QImage *picture, QImage *pens)
+QImage RenderHandoutEntry(const THandoutEntry &entry, const QString &wordFont, QImage *picture, QImage *pens,
+                          const TOrderReferences &strokeOrder)
 {
     TBoardDocument doc;
+    doc.SetOrderReferences(strokeOrder);
     doc.SetUndoStoreBudget(0); // one replay, no undo
     doc.SetWordFont(wordFont);
     if (!entry.Word.isEmpty()) {
@@ -119,7 +121,15 @@ QImage RenderHandoutEntry(const THandoutEntry &entry, const QString &wordFont, Q
         *picture = doc.Picture();
     if (pens)
         *pens = doc.PenLayer();
-    return doc.Display();
+    const std::vector<TOrderCell> &marks = doc.OrderMarks();
+    if (marks.empty())
+        return doc.Display();
+    // The marks go on the page as the board shows them, never into the layers.
+    QImage shown = doc.Display().copy();
+    QPainter p(&shown);
+    p.setTransform(doc.OrderTransform());
+    DrawOrderMarks(p, marks);
+    return shown;
 }
 
 THandoutResult ExportHandoutPdf(const THandoutJob &job, const QString &path, QString *error)
@@ -149,7 +159,7 @@ THandoutResult ExportHandoutPdf(const THandoutJob &job, const QString &path, QSt
         QByteArray jpeg;
         QSize size;
         try {
-            const QImage shown = RenderHandoutEntry(e, job.WordFont);
+            const QImage shown = RenderHandoutEntry(e, job.WordFont, nullptr, nullptr, job.StrokeOrder);
             size = shown.size();
             jpeg = Jpeg(shown, job.JpegQuality, error);
         } catch (const FileError &fault) {
@@ -193,7 +203,7 @@ THandoutResult ExportHandoutFolder(const THandoutJob &job, const QString &folder
         const QString name = FreeFileName(SaveFileName(QDir(folder).filePath(FileNameFor(e, i)), job.Kind));
         try {
             QImage picture, pens;
-            const QImage shown = RenderHandoutEntry(e, job.WordFont, &picture, &pens);
+            const QImage shown = RenderHandoutEntry(e, job.WordFont, &picture, &pens, job.StrokeOrder);
             if (job.Kind == 5) {
                 TPSDFile psd;
                 psd.LayerCount = 2;
@@ -221,12 +231,12 @@ THandoutResult ExportHandoutFolder(const THandoutJob &job, const QString &folder
 }
 
 void PrintHandout(QPagedPaintDevice &printer, const QVector<THandoutEntry> &entries, int first, int last,
-                  const QString &wordFont)
+                  const QString &wordFont, const TOrderReferences &strokeOrder)
 {
     QPainter p;
     const int n = int(entries.size());
     for (int i = qMax(first, 0); i <= last && i < n; ++i) {
-        const QImage shown = RenderHandoutEntry(entries[i], wordFont);
+        const QImage shown = RenderHandoutEntry(entries[i], wordFont, nullptr, nullptr, strokeOrder);
         printer.setPageOrientation(shown.width() > shown.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (p.isActive() ? !printer.newPage() : !p.begin(&printer))
             throw FileError(QCoreApplication::translate("Files", "The printer cannot be used."));

@@ -2,6 +2,7 @@
 // PDF or as a folder of pictures, and the page layout that printing shares.
 #pragma once
 
+#include "board/OrderCheck.h"
 #include "board/PWRec.h"
 
 #include <QImage>
@@ -31,6 +32,7 @@ struct THandoutEntry {
 struct THandoutJob {
     QVector<THandoutEntry> Entries;
     QString WordFont; // the family words are drawn in
+    TOrderReferences StrokeOrder; // the words' cells are marked by it; none: unmarked
     int JpegQuality = 100; // 0..100
     int Kind = 1; // the picture format for a folder, as the save formats count
     // Told before each entry and at the end; false cancels.
@@ -51,16 +53,17 @@ THandoutPage HandoutLayout(const QSizeF &pageSize, const QSize &pictureSize);
 QSizeF HandoutPageSize(const QSize &pictureSize, const QLocale &locale = QLocale());
 // The caption line at pixels: the name on the left, "page / pages" on the right.
 QImage HandoutCaption(const QString &name, int page, int pages, const QSize &pixels);
-// The entry as the board shows it, picture and strokes together. Throws
-// FileError when its picture cannot be read. The layers go to picture and
-// pens when asked for.
+// The entry as the board shows it, picture and strokes together, a word's
+// cells with the stroke-order marks when strokeOrder is given. Throws
+// FileError when its picture cannot be read. The layers (without marks) go
+// to picture and pens when asked for.
 QImage RenderHandoutEntry(const THandoutEntry &entry, const QString &wordFont, QImage *picture = nullptr,
-                          QImage *pens = nullptr);
+                          QImage *pens = nullptr, const TOrderReferences &strokeOrder = {});
 
 // Prints entries first to last, a page each, as the PDF lays them out.
 // Throws FileError when the printer cannot be used or a picture read.
 void PrintHandout(QPagedPaintDevice &printer, const QVector<THandoutEntry> &entries, int first, int last,
-                  const QString &wordFont);
+                  const QString &wordFont, const TOrderReferences &strokeOrder = {});
 
 // One PDF of all entries, a page each. Nothing is left at path when it is
 // cancelled or fails (error says why).

@@ -140,6 +140,7 @@ void TWBDMainFrm::ApplyBoardSettings()
     PWImage->SetScreenPenWidth(s.isScreenPenWidth);
     PWImage->SetReplayPace(s.ReplayStrokeMs);
     PWImage->SetPressureOn(s.isPressure);
+    ApplyOrderCheck();
     // A stylus's eraser end erases as the tool bar's eraser does.
     for (int i = 0; i < s.MenuCount && i < int(s.MenuItems.size()); ++i)
         if (s.MenuItems[size_t(i)].PenType == pwEr) {
@@ -154,7 +155,7 @@ void TWBDMainFrm::ConnectMirror()
         return;
     // The mirror repeats what the board announces; the board knows nothing of it.
     connect(PWImage, &TPWImage::ViewChanged, ViewFrm,
-            [this] { ViewFrm->ShowPicture(PWImage->DspBitmap(), PWImage->ViewRect(), PWImage->PictureOpaque()); });
+            [this] { ViewFrm->ShowPicture(PWImage->ViewBitmap(), PWImage->ViewRect(), PWImage->PictureOpaque()); });
     connect(PWImage, &TPWImage::ViewCursorChanged, ViewFrm, &TViewFrm::ShowCursor);
     connect(PWImage, &TPWImage::ViewCursorMoved, ViewFrm, &TViewFrm::MoveCursor);
     ViewFrm->OnViewResize = [this](QObject *) { PWImage->ViewResize(ViewFrm->Image->size()); };

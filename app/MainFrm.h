@@ -163,6 +163,19 @@ public:
     // Every entry of the list (or the white board alone) with its strokes.
     QVector<THandoutEntry> HandoutEntries();
 
+    // ---- stroke order ---------------------------------------------------------------------------
+    // The references the check and Show Order judge by: read from the data
+    // file the first time they are needed. A file that cannot be read is
+    // told once, naming it and why; nothing is marked then.
+    std::shared_ptr<const tw::strokecheck::ReferenceSet> StrokeReferences();
+    // References given directly (tests), or another data file to read.
+    void SetStrokeReferences(std::shared_ptr<const tw::strokecheck::ReferenceSet> refs);
+    void SetStrokeDataPath(const QString &path);
+    // The installed data file, or the build's when the program runs from its build.
+    static QString DefaultStrokeDataPath();
+    // "Show Order": each known character's model strokes, one by one.
+    void ShowOrderExecute();
+
     // ---- kept lessons ---------------------------------------------------------------------------
     // The store that keeps every history across closing and crashes; none:
     // the histories live in memory only. The white board shown takes its kept strokes.
@@ -197,6 +210,11 @@ private:
     bool RunPenCommand(const TPWMenuItem &item);
     // What of the settings the board draws with (new strokes, word pictures).
     void ApplyBoardSettings();
+    // Turns the board's stroke-order check on or off as the setting says;
+    // again: anew even when it already is.
+    void ApplyOrderCheck(bool again = false);
+    // What Export and Print mark the words' cells by: none while the check is off.
+    TOrderReferences HandoutOrderReferences();
     // The mirror window repeats what the board announces.
     void ConnectMirror();
     // Shows the mirror on the other screen, or hides it.
@@ -271,4 +289,7 @@ private:
     bool m_startNoticeQueued = false;
     int m_listedCount = 0; // thumbnails in, for the progress line
     QString m_listingNotice; // what the list left out, told once the list shows
+    std::shared_ptr<const tw::strokecheck::ReferenceSet> m_strokeRefs;
+    bool m_strokeRefsRead = false; // read, or tried: a file that failed is not tried again
+    QString m_strokeDataPath; // empty: DefaultStrokeDataPath()
 };

@@ -64,8 +64,9 @@ void TWBDMainFrm::MenuButtonClick(const TPWMenuItem &item)
     const bool outer = !isWorking;
     isWorking = true;
     RunGuarded([&] {
-        // Any command ends a replay first (Replay starts it anew).
+        // Any command ends a replay or a model shown first (they start them anew).
         PWImage->ReplayStop();
+        PWImage->ShowOrderStop();
         PWImage->LassoUpdate();
         RunCommand(item);
     });
@@ -165,6 +166,7 @@ void TWBDMainFrm::RunCommand(const TPWMenuItem &item)
     case pwExport: ExportExecute(); break;
     case pwPrint: PrintExecute(); break;
     case pwReplay: b.ReplayStart(); break;
+    case pwShowOrder: ShowOrderExecute(); break;
     case pwNone:
     case pwFuPn:
     case pwFuMk:
@@ -212,8 +214,9 @@ Single PanStep(const TPWImage &board, Qt::KeyboardModifiers mods)
 
 bool TWBDMainFrm::KeyDown(QKeyEvent *e)
 {
-    if (PWImage->IsReplaying()) { // the key stops the replay, and only that
+    if (PWImage->IsReplaying() || PWImage->IsShowingOrder()) { // the key stops them, and only that
         PWImage->ReplayStop();
+        PWImage->ShowOrderStop();
         return true;
     }
     const Qt::KeyboardModifiers mods = e->modifiers();

@@ -82,6 +82,7 @@ bool TWBDMainFrm::ExportTo(const QString &target, bool pdf)
     THandoutJob job;
     job.Entries = HandoutEntries();
     job.WordFont = s.BkFont;
+    job.StrokeOrder = HandoutOrderReferences();
     job.JpegQuality = s.ImageJPEGQuality;
     job.Kind = s.ImageTypeDefault;
     QProgressDialog progress(tr("Exporting ..."), tr("Cancel"), 0, int(job.Entries.size()), this);
@@ -130,6 +131,6 @@ void TWBDMainFrm::PrintExecute()
     const QVector<THandoutEntry> entries = HandoutEntries();
     const int current = isWBrd || PictureIndex < 0 ? 0 : PictureIndex;
     ask(this, int(entries.size()), current, [&](QPagedPaintDevice &printer, int first, int last) {
-        RunGuarded([&] { PrintHandout(printer, entries, first, last, Settings().BkFont); });
+        RunGuarded([&] { PrintHandout(printer, entries, first, last, Settings().BkFont, HandoutOrderReferences()); });
     });
 }

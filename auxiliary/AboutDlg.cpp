@@ -13,7 +13,7 @@
 TAboutDlg::TAboutDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(tr("About This Application"));
-    setFixedSize(354, 174);
+    setFixedSize(354, 196);
 
     Image1 = new QLabel(this);
     Image1->setGeometry(16, 16, 64, 64);
@@ -43,8 +43,17 @@ TAboutDlg::TAboutDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindo
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->installEventFilter(this);
 
+    // The stroke-order data is KanjiVG's, and its licence asks for the credit.
+    Label5 = new QLabel(tr("Stroke order data: KanjiVG by Ulrich Apel, CC BY-SA 3.0"), this);
+    QFont f5 = f3;
+    f5.setPixelSize(10);
+    Label5->setFont(f5);
+    Label5->setAlignment(Qt::AlignHCenter);
+    Label5->setGeometry(20, 140, 309, 16);
+    Label5->setToolTip(QStringLiteral("https://kanjivg.tagaini.net/"));
+
     Button1 = new QPushButton(tr("OK"), this);
-    Button1->setGeometry(260, 144, 80, 22);
+    Button1->setGeometry(260, 166, 80, 22);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -17,6 +17,7 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr; // the stroke-order data's credit
     QPushButton *Button1 = nullptr;
 
     void FormCreate();

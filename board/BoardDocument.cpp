@@ -109,6 +109,8 @@ TBoardDocument::TBoardDocument() : m_undoBudget(DefaultUndoStoreBudget)
 void TBoardDocument::Init(int width, int height)
 {
     m_turn = 0;
+    m_cells.clear();
+    m_checkStale = true;
     m_src = NewBitmap(qMax(width, 1), qMax(height, 1));
     BitmapClear(m_src, 0xFFFFFFFF);
     m_srcOpaque = true;
@@ -120,6 +122,8 @@ void TBoardDocument::Init(int width, int height)
 void TBoardDocument::PictureSet(const QImage &given)
 {
     FuCountSet(QString());
+    m_cells.clear();
+    m_checkStale = true;
     m_turn = 0;
     // Shared with the caller until either side writes: a copy in effect, without the copying.
     m_src = ToBitmap(given.isNull() ? NewBitmap(1, 1) : given);
@@ -131,6 +135,8 @@ void TBoardDocument::PictureSet(const QImage &given)
 void TBoardDocument::WordSet(const QString &word)
 {
     FuCountSet(word);
+    m_cells = WordCells(word, m_fuCount);
+    m_checkStale = true;
     m_turn = 0;
     m_src = NewBitmap(m_fuCount * 500, 500);
     BitmapClear(m_src, 0xFFFFFFFF);
@@ -145,10 +151,9 @@ void TBoardDocument::WordSet(const QString &word)
     SetFontPixelSize(font, 400, &m_src);
     p.setFont(font);
     p.setPen(QColor::fromRgba(0xFFDDDDDD));
-    const QStringList cells = WordCells(word, m_fuCount);
-    for (int i = 0; i < cells.size(); ++i)
+    for (int i = 0; i < m_cells.size(); ++i)
         p.drawText(QRectF(i * 500, 0, 500, 500),
-                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, cells[i]);
+                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, m_cells[i]);
 }
 
 void TBoardDocument::SetPicture(const QImage &picture)
@@ -226,6 +231,7 @@ TBoardChange TBoardDocument::Composite()
 
 TBoardChange TBoardDocument::Rebuild()
 {
+    m_checkStale = true;
     const int t = m_recs.RecTurn();
     if (t != m_turn) {
         // The layers are made anew at the turned size: letting go of them
@@ -313,8 +319,7 @@ QRect TBoardDocument::Draw(const TPWMenuItem &menu, TPathData &path, const TRend
     return RenderRecord(m_pen, m_scratch, menu, path, style, m_options, pressure);
 }
 
-QRect TBoardDocument::RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore,
-                                  const StrokeMoves *moves)
+QRect TBoardDocument::RenderIndex(int index, bool keepPatch, const QVector<int> *countsBefore, const StrokeMoves *moves)
 {
     TPathData path;
     const TPWMenuItem menu = moves ? m_recs.RecPath(index, path, *moves) : m_recs.RecPath(index, path);
@@ -333,6 +338,7 @@ TBoardChange TBoardDocument::AddStroke(const TPWMenuItem &pen, const TPathData &
 {
     m_recs.RecAddLine(pen, path, style, pressure);
     ++m_revision;
+    m_checkStale = true;
     const QRect r = RenderIndex(m_recs.p, true, &countsBefore);
     DisplayUpdate(r);
     return TBoardChange{r};
@@ -343,6 +349,7 @@ TBoardChange TBoardDocument::Undo()
     if (!m_recs.RecCanUndo())
         return {};
     ++m_revision;
+    m_checkStale = true;
     const int j = m_recs.p;
     const TPWPenType kind = m_recs.Rec[size_t(j)].Menu.PenType;
     auto it = m_patches.find(j);
@@ -374,6 +381,7 @@ TBoardChange TBoardDocument::Redo()
     if (!m_recs.RecCanRedo())
         return {};
     ++m_revision;
+    m_checkStale = true;
     const int j = m_recs.p + 1;
     const TPWPenType kind = m_recs.Rec[size_t(j)].Menu.PenType;
     m_recs.RecRedo();
@@ -398,6 +406,7 @@ TBoardChange TBoardDocument::EraseAll()
     // it stay in effect, so the picture keeps its orientation.
     m_recs.RecAddEraseAll();
     ++m_revision;
+    m_checkStale = true;
     RenderIndex(m_recs.p, true);
     return Composite();
 }
@@ -475,6 +484,7 @@ void TBoardDocument::SelectionRecord()
 {
     const int kept = m_recs.c;
     m_recs.RecAddEdit(m_selTrans, m_selLines);
+    m_checkStale = true;
     if (m_recs.c != kept || m_recs.p != kept)
         ++m_revision;
     m_selLines.clear();
@@ -540,6 +550,28 @@ int TBoardDocument::FuCountNext(Single x)
     const int k = FuColumn(x);
     m_fuCounts[k] += 1;
     return m_fuCounts[k];
+}
+
+// ---- stroke order ------------------------------------------------------------------
+
+const std::vector<TOrderCell> &TBoardDocument::OrderMarks()
+{
+    if (m_checkStale) {
+        m_checkStale = false;
+        m_check.Update(m_cells, m_recs, m_turn);
+    }
+    return m_check.Marks();
+}
+
+std::vector<QPointF> TBoardDocument::OrderExpected(int record)
+{
+    OrderMarks();
+    return m_check.Expected(record);
+}
+
+QTransform TBoardDocument::OrderTransform() const
+{
+    return UprightToTurned(m_turn, QSize(int(m_cells.size()) * TOrderCheck::CellSize, TOrderCheck::CellSize));
 }
 
 // ---- undo store --------------------------------------------------------------

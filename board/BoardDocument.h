@@ -5,6 +5,7 @@
 // headless and a fuzzer drives it with random operation sequences.
 #pragma once
 
+#include "board/OrderCheck.h"
 #include "board/PWRec.h"
 #include "board/PWRender.h"
 
@@ -50,7 +51,13 @@ public:
     // loading): whoever keeps histories saves when it moves.
     quint64 Revision() const { return m_revision; }
     // For tests and benchmarks that build histories directly; Rebuild shows them.
-    TPWRecArray &History() { return m_recs; }
+    TPWRecArray &History()
+    {
+        m_checkStale = true;
+        return m_recs;
+    }
+    // The characters of the word shown, one a cell; none for a picture.
+    const QStringList &Cells() const { return m_cells; }
 
     // ---- options ----------------------------------------------------------------
     const TRenderOptions &Options() const { return m_options; }
@@ -112,6 +119,22 @@ public:
         if (counts.size() == m_fuCounts.size())
             m_fuCounts = counts;
     }
+
+    // ---- stroke order ------------------------------------------------------------------
+    // Checks the pen-order strokes of a word's cells against the references
+    // source gives (asked for at the first check); an empty function: off.
+    void SetOrderReferences(TOrderReferences source)
+    {
+        m_check.SetReferences(std::move(source));
+        m_checkStale = true;
+    }
+    bool OrderCheckOn() const { return m_check.On(); }
+    // What the check says of the history in effect, in the word's upright
+    // coordinates (OrderTransform maps them onto the picture as turned).
+    const std::vector<TOrderCell> &OrderMarks();
+    // The reference stroke record should have been, upright, when it is wrong.
+    std::vector<QPointF> OrderExpected(int record);
+    QTransform OrderTransform() const;
 
     // ---- replay ------------------------------------------------------------------------
     // The area a record may touch, in whole pixels, clipped to the pen layer.
@@ -180,6 +203,9 @@ private:
     quint64 m_revision = 0;
     TRenderOptions m_options;
     QString m_wordFont;
+    QStringList m_cells;
+    TOrderCheck m_check;
+    bool m_checkStale = true; // the history may have changed since the check last looked
     TLines m_selLines;
     TAr3x3 m_selTrans = MatIdentity();
     int m_fuCount = 1;

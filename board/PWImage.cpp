@@ -59,6 +59,9 @@ TPWImage::TPWImage(QWidget *parent) : QWidget(parent)
 
     m_replayTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replayTimer, &QTimer::timeout, this, [this] { ReplayAdvance(int(m_replayClock.restart())); });
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] { HintTick(); });
+    m_modelTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_modelTimer, &QTimer::timeout, this, [this] { ShowOrderAdvance(int(m_modelClock.restart())); });
 
     // The board draws its own cursor picture; the system pointer stays hidden over it.
     setCursor(Qt::BlankCursor);
@@ -171,6 +174,8 @@ void TPWImage::Init(int width, int height)
 {
     SetSharpPicture(nullptr);
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     ZoomReset();
     DisplayOwnPixelsLater();
     m_doc.Init(width, height);
@@ -180,6 +185,8 @@ void TPWImage::SetSrcBitmap(const QImage &value)
 {
     SetSharpPicture(nullptr);
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     ZoomReset();
     DisplayOwnPixelsLater();
     m_doc.SetPicture(value);
@@ -190,6 +197,8 @@ void TPWImage::SrcBitmapRecPictSet(const QImage &bitmap, const TPWRecArray &recs
 {
     SetSharpPicture(nullptr);
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     ZoomReset();
     DisplayOwnPixelsLater();
     const TBoardChange change = m_doc.SetPicture(bitmap, recs);
@@ -201,6 +210,8 @@ void TPWImage::SrcBitmapRecTextSet(const QString &word, const TPWRecArray &recs)
 {
     SetSharpPicture(nullptr);
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     ZoomReset();
     DisplayOwnPixelsLater();
     const TBoardChange change = m_doc.SetWord(word, recs);
@@ -212,6 +223,8 @@ void TPWImage::SetWord(const QString &value)
 {
     SetSharpPicture(nullptr);
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     ZoomReset();
     DisplayOwnPixelsLater();
     m_doc.SetWord(value);
@@ -239,6 +252,7 @@ void TPWImage::ShowChange(const TBoardChange &change)
         PWImageBitmapUpdate();
     else
         ScreenUpdateRect(change.area);
+    OrderMarksRepaint();
 }
 
 void TPWImage::HistoryChangedSince(quint64 before)
@@ -307,6 +321,16 @@ void TPWImage::ScreenDraw(QPainter &p, const QRectF &src, const QRectF &dst)
     // Which of the two is counted in the screen's own pixels.
     if (!SharpDraw(p, src, dst))
         DrawBitmap(p, DspBitmap(), src, dst, 1.0, dst.width() * m_bitmap.devicePixelRatio() >= src.width());
+    if (!src.isEmpty()) {
+        QTransform toScreen;
+        toScreen.translate(dst.x(), dst.y());
+        toScreen.scale(dst.width() / src.width(), dst.height() / src.height());
+        toScreen.translate(-src.x(), -src.y());
+        p.save();
+        p.setClipRect(dst, Qt::IntersectClip);
+        OrderOverlay(p, toScreen);
+        p.restore();
+    }
     if (OnPWMenu) {
         const QImage icon = ResourceImage(QStringLiteral("PW_LEFT"), m_bitmap.devicePixelRatio());
         if (!icon.isNull()) {
@@ -389,6 +413,8 @@ void TPWImage::PWResize()
 void TPWImage::SrcBitmapRotate(int index)
 {
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     const quint64 before = m_doc.Revision();
     LassoUpdate();
     ShowChange(m_doc.Rotate(index == 1));
@@ -403,6 +429,8 @@ void TPWImage::RebuildAll() { ShowChange(m_doc.Rebuild()); }
 void TPWImage::PWUndo()
 {
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     const quint64 before = m_doc.Revision();
     ShowChange(m_doc.Undo());
     HistoryChangedSince(before);
@@ -411,6 +439,8 @@ void TPWImage::PWUndo()
 void TPWImage::PWRedo()
 {
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     const quint64 before = m_doc.Revision();
     ShowChange(m_doc.Redo());
     HistoryChangedSince(before);
@@ -419,6 +449,8 @@ void TPWImage::PWRedo()
 void TPWImage::EraseAll()
 {
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     const quint64 before = m_doc.Revision();
     LassoUpdate();
     ShowChange(m_doc.EraseAll());

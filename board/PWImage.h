@@ -140,6 +140,27 @@ public:
     void ReplayAdvance(int ms);
     const TBoardReplay *Replay() const { return m_replay.get(); }
 
+    // ---- stroke order ------------------------------------------------------------
+    // Checks the pen-order strokes of a word's cells as they are written
+    // (see TBoardDocument::SetOrderReferences); an empty function: off.
+    void SetOrderReferences(TOrderReferences source);
+    // The reference stroke a wrong stroke should have been, shown faintly
+    // for a moment after it is written (upright word coordinates), or empty.
+    const std::vector<QPointF> &OrderHint() const { return m_hint; }
+    static constexpr int OrderHintMs = 1500;
+    // Draws each known cell's model strokes one by one, numbered, then
+    // clears; any press, key or command stops it. False when no character
+    // of the word shown is known.
+    bool ShowOrderStart(const std::shared_ptr<const tw::strokecheck::ReferenceSet> &refs);
+    void ShowOrderStop();
+    bool IsShowingOrder() const { return m_showOrder; }
+    // Goes on by ms as the timer would (tests step it themselves).
+    void ShowOrderAdvance(int ms);
+    // The model strokes begun so far, and how far the last one is drawn.
+    int ShowOrderStrokes() const;
+    // What the mirror shows: the display picture with the marks over it.
+    QImage ViewBitmap();
+
     // ---- mirror hooks ----------------------------------------------------------
     // The size of the mirror's picture (empty: no mirror); the mirror's fit follows it.
     void ViewResize(const QSize &viewSize);
@@ -259,6 +280,18 @@ private:
     void GestureMove(const QPointF &a, const QPointF &b);
     // Brings what a change of the document did to the screen.
     void ShowChange(const TBoardChange &change);
+    // Repaints the cells whose stroke-order marks changed since they were last shown.
+    void OrderMarksRepaint();
+    // Draws the marks, the hint and the model over the picture; toPicture
+    // maps picture coordinates to the painter's.
+    void OrderOverlay(QPainter &p, const QTransform &toPicture);
+    bool OrderOverlayShows();
+    // Repaints an area given in the word's upright coordinates.
+    void UprightRepaint(const QRectF &area);
+    void HintStart(std::vector<QPointF> stroke);
+    void HintStop();
+    void HintTick();
+    qreal HintOpacity() const;
     // Gives the display picture pixels of its own when the event loop next runs.
     void DisplayOwnPixelsLater();
     // Announces a change of the history since the revision before.
@@ -306,6 +339,20 @@ private:
     QTimer m_replayTimer;
     QElapsedTimer m_replayClock;
     int m_replayMs = 1000;
+    // Stroke order: the marks last shown, the hint and its clock, the model being shown.
+    std::vector<TOrderCell> m_shownMarks;
+    std::vector<QPointF> m_hint;
+    QTimer m_hintTimer;
+    QElapsedTimer m_hintClock;
+    bool m_showOrder = false;
+    struct ModelStroke {
+        std::vector<QPointF> points; // upright
+        int number = 0;
+    };
+    std::vector<ModelStroke> m_model;
+    double m_modelMs = 0; // how long it has been shown
+    QTimer m_modelTimer;
+    QElapsedTimer m_modelClock;
     TPWMenuItem FCrPen;
     Single FMenuBtnWidth = 30;
     std::function<void(QObject *)> OnPWMenu;

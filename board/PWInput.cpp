@@ -249,9 +249,17 @@ void TPWImage::StrokeEnd()
     pen.PenThickness = m_strokeWidth;
     const TBoardChange change = m_doc.AddStroke(pen, CrPathData, m_style, m_fuCountsAtDown,
                                                 m_pressure.size() == CrPathData.Count() ? m_pressure : TPressure());
-    // The preview's trail and the new stroke are the only parts of the screen that change.
+    // The preview's trail and the new stroke are the only parts of the screen
+    // that change, and the marks of the cell it was written in.
     ScreenUpdateControlRect(m_prvArea);
     ScreenUpdateRect(change.area);
+    OrderMarksRepaint();
+    if (pen.PenType == pwFuMk && m_doc.OrderCheckOn()) {
+        // A wrong stroke shows for a moment the one it should have been.
+        std::vector<QPointF> expected = m_doc.OrderExpected(std::as_const(m_doc).History().p);
+        if (!expected.empty())
+            HintStart(std::move(expected));
+    }
     emit HistoryChanged();
 }
 
@@ -261,8 +269,9 @@ void TPWImage::mousePressEvent(QMouseEvent *e)
 {
     if (isDown != 0 && e->buttons() != e->button())
         return; // another button while one is down changes nothing
-    if (m_replay) { // the press stops the replay, and only that
+    if (m_replay || m_showOrder) { // the press stops the replay or the model, and only that
         ReplayStop();
+        ShowOrderStop();
         return;
     }
     m_outside = false;

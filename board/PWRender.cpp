@@ -177,7 +177,7 @@ void Job::Brush(const TPWMenuItem &menu, const TPathData &path, Single opacity, 
             const int s = seg[size_t(i) + 1];
             if (s != seg[size_t(i)])
                 along = 0;
-            const Single t = !levels.empty() ? PressureBrushWidth(w, Level(i + 1))
+            const Single t = !levels.empty()  ? PressureBrushWidth(w, Level(i + 1))
                              : widths.empty() ? 0
                                               : widths[std::min(size_t(s), widths.size() - 1)];
             const QPointF a = path.at(i).pt, b = path.at(i + 1).pt;
@@ -284,8 +284,7 @@ TCurve CurveOf(const TPathData &path, int i, int count)
     QPointF p0 = before ? path.at(i - 1).pt : p1;
     QPointF p3 = after ? path.at(i + 2).pt : p2;
     double d01 = Distance(p0, p1), d23 = Distance(p2, p3);
-    if (!(d12 > 0) || !std::isfinite(d12) || !Finite(p0) || !Finite(p3) || !std::isfinite(d01)
-        || !std::isfinite(d23))
+    if (!(d12 > 0) || !std::isfinite(d12) || !Finite(p0) || !Finite(p3) || !std::isfinite(d01) || !std::isfinite(d23))
         return c;
     // The curve never leaves the box of the points it is made from: the ink
     // stays where the pen went, and a stroke's area is that of its points.
@@ -317,9 +316,8 @@ TCurve CurveOf(const TPathData &path, int i, int count)
     const double t01 = std::sqrt(d01), t12 = std::sqrt(d12), t23 = std::sqrt(d23);
     const QPointF m1 = t12 * ((p1 - p0) / t01 - (p2 - p0) / (t01 + t12) + (p2 - p1) / t12);
     const QPointF m2 = t12 * ((p2 - p1) / t12 - (p3 - p1) / (t12 + t23) + (p3 - p2) / t23);
-    const auto inBox = [&](const QPointF &q) {
-        return QPointF(std::clamp(q.x(), left, right), std::clamp(q.y(), top, bottom));
-    };
+    const auto inBox
+        = [&](const QPointF &q) { return QPointF(std::clamp(q.x(), left, right), std::clamp(q.y(), top, bottom)); };
     c.c1 = inBox(p1 + m1 / 3);
     c.c2 = inBox(p2 - m2 / 3);
     // A piece of parameter length h strays from the curve by at most about
@@ -484,7 +482,12 @@ Single OrderMarkRadius(Single w, const QSize &picture)
 void DrawOrderMark(QPainter &canvas, const QPointF &c, Single w, int n, const QString &fontFamily)
 {
     const QPaintDevice *device = canvas.device();
-    const Single r = OrderMarkRadius(w, device ? QSize(device->width(), device->height()) : QSize());
+    DrawOrderNumber(canvas, c, OrderMarkRadius(w, device ? QSize(device->width(), device->height()) : QSize()), n,
+                    fontFamily);
+}
+
+void DrawOrderNumber(QPainter &canvas, const QPointF &c, Single r, int n, const QString &fontFamily)
+{
     const QRectF R(c.x() - r, c.y() - r, 2 * r, 2 * r);
     canvas.save();
     canvas.setOpacity(1);

@@ -70,6 +70,8 @@ Single OrderMarkRadius(Single w, const QSize &picture);
 // Draws the numbered circle of pen-order strokes, at full strength whatever
 // the stroke's opacity, its rim a thin dark outline.
 void DrawOrderMark(QPainter &canvas, const QPointF &c, Single w, int n, const QString &fontFamily);
+// The same circle of radius r, in the painter's coordinates.
+void DrawOrderNumber(QPainter &canvas, const QPointF &c, Single r, int n, const QString &fontFamily);
 // The first limit characters of a word as a reader sees them (grapheme
 // clusters), one string each: what the word picture puts in one cell. The
 // work is bounded whatever the word's length: a cell holds at most a few

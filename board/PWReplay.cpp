@@ -5,6 +5,8 @@
 void TPWImage::ReplayStart()
 {
     ReplayStop();
+    ShowOrderStop();
+    HintStop();
     LassoUpdate();
     auto replay = std::make_unique<TBoardReplay>(m_doc);
     if (replay->StrokeCount() == 0)

@@ -25,8 +25,9 @@ void TPWImage::tabletEvent(QTabletEvent *e)
     switch (e->type()) {
     case QEvent::TabletPress:
         m_stylusNear = m_stylusDown = true;
-        if (m_replay) { // the press stops the replay, and only that
+        if (m_replay || m_showOrder) { // the press stops the replay or the model, and only that
             ReplayStop();
+            ShowOrderStop();
             break;
         }
         if (m_touchMode == 1) {
@@ -115,8 +116,9 @@ void TPWImage::TouchEvent(QTouchEvent *e)
     if (e->type() == QEvent::TouchBegin) {
         m_touchMode = 0;
         m_palms.clear();
-        if (m_replay) { // the touch stops the replay, and only that
+        if (m_replay || m_showOrder) { // the touch stops the replay or the model, and only that
             ReplayStop();
+            ShowOrderStop();
             m_touchMode = 3;
         }
     }

@@ -57,8 +57,11 @@ enum TPWPenType : quint8 {
     pwExport = 41,
     pwPrint = 42,
     pwReplay = 43,
+    // Shows how each character of a word is written: its model strokes
+    // drawn one after another, numbered.
+    pwShowOrder = 44,
 };
-constexpr int PenTypeCount = 44;
+constexpr int PenTypeCount = 45;
 
 // Drawing pens: the kinds 1 to 11.
 inline bool IsDrawingPen(TPWPenType t) { return t >= pwPn && t <= pwFuMk; }

@@ -20,7 +20,7 @@
 #include <cerrno>
 
 // clang-format off
-const std::array<TPWPenEx, 38> PenExTable = {{
+const std::array<TPWPenEx, 39> PenExTable = {{
     {"pwPn", pwPn},         {"pwMk", pwMk},         {"pwEr", pwEr},           {"pwRbPn", pwRbPn},
     {"pwRbMk", pwRbMk},     {"pwArPn0", pwArPn0},   {"pwArPn1", pwArPn1},     {"pwArMk0", pwArMk0},
     {"pwArMk1", pwArMk1},   {"pwMove", pwMove},     {"pwEraseAll", pwEraseAll}, {"pwOpen", pwOpen},
@@ -31,6 +31,7 @@ const std::array<TPWPenEx, 38> PenExTable = {{
     {"pwLasso", pwLasso},   {"pwInfo", pwInfo},     {"pwClose", pwClose},     {"pwSetup", pwSetup},
     {"pwPenSetup", pwPenSetup}, {"pwMarkPtr", pwMarkPtr}, {"pwApp", pwApp},
     {"pwExport", pwExport}, {"pwPrint", pwPrint}, {"pwReplay", pwReplay},
+    {"pwShowOrder", pwShowOrder},
 }};
 // clang-format on
 
@@ -218,7 +219,7 @@ void SetDefaultSettings()
         add(AddLnchItem, Command(pwMView));
     add(AddLnchItem, Command(pwTurnL));
     add(AddLnchItem, Command(pwTurnR));
-    for (TPWPenType t : {pwExport, pwPrint, pwReplay})
+    for (TPWPenType t : {pwExport, pwPrint, pwReplay, pwShowOrder})
         add(AddLnchItem, Command(t));
     if (DesktopProgramExists())
         add(AddLnchItem, Command(pwApp));
@@ -241,6 +242,7 @@ void SetDefaultSettings()
     s.isShareThumbnails = true;
     s.ReplayStrokeMs = 1000;
     s.isPressure = true;
+    s.isCheckStrokeOrder = false;
     s.NumFont = s.BkFont = DefaultFontFamily();
     s.MaxPictureCount = 50;
 }
@@ -329,6 +331,8 @@ void ReadSettings(const IniFile &ini)
     s.ReplayStrokeMs = qBound(
         100, ini.readInteger(QStringLiteral("Detailed"), QStringLiteral("ReplayStrokeMs"), s.ReplayStrokeMs), 5000);
     s.isPressure = ini.readBool(QStringLiteral("Detailed"), QStringLiteral("isPressure"), s.isPressure);
+    s.isCheckStrokeOrder
+        = ini.readBool(QStringLiteral("Detailed"), QStringLiteral("isCheckStrokeOrder"), s.isCheckStrokeOrder);
 }
 
 void WriteSettings(IniFile &ini)
@@ -370,6 +374,7 @@ void WriteSettings(IniFile &ini)
     ini.writeBool(QStringLiteral("Detailed"), QStringLiteral("isShareThumbnails"), s.isShareThumbnails);
     ini.writeInteger(QStringLiteral("Detailed"), QStringLiteral("ReplayStrokeMs"), s.ReplayStrokeMs);
     ini.writeBool(QStringLiteral("Detailed"), QStringLiteral("isPressure"), s.isPressure);
+    ini.writeBool(QStringLiteral("Detailed"), QStringLiteral("isCheckStrokeOrder"), s.isCheckStrokeOrder);
 }
 
 void ReadSetupIni()

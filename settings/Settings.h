@@ -37,6 +37,9 @@ struct SettingsModel {
     int ReplayStrokeMs = 1000; // how long Replay takes over one stroke, 100..5000
     // A stylus's pressure narrows pens and drives the brush.
     bool isPressure = true;
+    // The pen-order pen's strokes in a word list's cells are checked against
+    // the character's stroke order as they are written.
+    bool isCheckStrokeOrder = false;
     int MaxPictureCount = 50;
     TAlphaColor FillColor = 0xFFFFFFFF;
     TAlphaColor DrawColor = 0xFFEEEEEE;
@@ -83,7 +86,7 @@ struct TPWPenEx {
     const char *s;
     TPWPenType p;
 };
-extern const std::array<TPWPenEx, 38> PenExTable;
+extern const std::array<TPWPenEx, 39> PenExTable;
 TPWPenType PenTypeFromName(const QString &name);
 QString PenTypeToName(TPWPenType t);
 

@@ -50,22 +50,32 @@ void WrapCheckBox(QCheckBox *box, int maxWidth)
     box->setText(QString());
     const int indicator = box->sizeHint().width();
     const QFontMetrics fm(box->font());
-    const int room = maxWidth - indicator;
+    const auto wrap = [&](int room) {
+        QStringList lines;
+        for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room) {
+                lines.last() += QLatin1Char(' ') + word;
+                continue;
+            }
+            lines << QString();
+            // A caption without spaces (Japanese) breaks between characters.
+            for (const QChar c : word) {
+                if (!lines.last().isEmpty() && fm.horizontalAdvance(lines.last() + c) > room)
+                    lines << QString();
+                lines.last() += c;
+            }
+        }
+        return lines;
+    };
+    // The style may want a few pixels more than the text measures: a line
+    // that only just fits is wrapped sooner rather than cut.
     QStringList lines;
-    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room) {
-            lines.last() += QLatin1Char(' ') + word;
-            continue;
-        }
-        lines << QString();
-        // A caption without spaces (Japanese) breaks between characters.
-        for (const QChar c : word) {
-            if (!lines.last().isEmpty() && fm.horizontalAdvance(lines.last() + c) > room)
-                lines << QString();
-            lines.last() += c;
-        }
+    for (int room = maxWidth - indicator;; room -= 4) {
+        lines = wrap(room);
+        box->setText(lines.join(QLatin1Char('\n')));
+        if (box->sizeHint().width() <= maxWidth || room <= fm.averageCharWidth() * 2)
+            break;
     }
-    box->setText(lines.join(QLatin1Char('\n')));
     // Only as tall as its lines: the page has little room to spare.
     const int tall = std::max(box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box),
                               fm.lineSpacing() * int(lines.size()))

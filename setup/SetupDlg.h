@@ -97,6 +97,7 @@ public:
     QCheckBox *KeepStrokes = nullptr; // isKeepStrokes
     QCheckBox *ShareThumbnails = nullptr; // isShareThumbnails
     QCheckBox *Pressure = nullptr; // isPressure
+    QCheckBox *CheckStrokeOrder = nullptr; // isCheckStrokeOrder
     QPushButton *ForgetStrokes = nullptr;
     // What "Forget kept strokes" does: the owner asks and empties its store.
     std::function<void()> OnForgetStrokes;

@@ -221,12 +221,13 @@ void TSetupDlg::ShowDetailedTab()
     };
     const SettingsModel &s = Settings();
     const QSignalBlocker b1(PenSmoothing), b2(MaximizeStartup), b3(MaxPictCountSB), b4(ScreenPenWidth), b5(KeepStrokes),
-        b6(ShareThumbnails), b7(Pressure);
+        b6(ShareThumbnails), b7(Pressure), b8(CheckStrokeOrder);
     PenSmoothing->setChecked(s.isSmoothing);
     ScreenPenWidth->setChecked(s.isScreenPenWidth);
     KeepStrokes->setChecked(s.isKeepStrokes);
     ShareThumbnails->setChecked(s.isShareThumbnails);
     Pressure->setChecked(s.isPressure);
+    CheckStrokeOrder->setChecked(s.isCheckStrokeOrder);
     selectFont(ComboBox2, s.NumFont);
     selectFont(ComboBox3, s.BkFont);
     MaximizeStartup->setChecked(s.isMaximized);

@@ -199,6 +199,15 @@ void TSetupDlg::CreatePenSetupTab()
     Pressure->move(336, 300);
     FitWidths({Pressure}, 129);
     connect(Pressure, &QCheckBox::toggled, this, &TSetupDlg::PressureChange);
+    // The pen-order pen's writing checked against each character's stroke
+    // order: the Detailed tab's column by the pen-order fonts is full, so it
+    // sits with the pen's other switch.
+    CheckStrokeOrder = new QCheckBox(tr("Check stroke order"), TabItem5);
+    CheckStrokeOrder->setObjectName(QStringLiteral("CheckStrokeOrder"));
+    WrapCheckBox(CheckStrokeOrder, 129);
+    CheckStrokeOrder->move(336, 330);
+    connect(CheckStrokeOrder, &QCheckBox::toggled, this,
+            [this] { Settings().isCheckStrokeOrder = CheckStrokeOrder->isChecked(); });
 }
 
 void TSetupDlg::SelectPenColor(int index)

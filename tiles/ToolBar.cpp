@@ -38,6 +38,7 @@ MenuItemLook MenuCommandLook(TPWPenType t)
     case pwExport: return {QCoreApplication::translate("ToolBar", "Export ..."), QStringLiteral("MT_EXPORT")};
     case pwPrint: return {QCoreApplication::translate("ToolBar", "Print ..."), QStringLiteral("MT_PRINT")};
     case pwReplay: return {QCoreApplication::translate("ToolBar", "Replay"), QStringLiteral("MT_REPLAY")};
+    case pwShowOrder: return {QCoreApplication::translate("ToolBar", "Show Order"), QStringLiteral("MT_SHOWORDER")};
     default: return {};
     }
 }

@@ -389,6 +389,10 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Stroke order data: KanjiVG by Ulrich Apel, CC BY-SA 3.0</source>
+        <translation>書き順データ: KanjiVG (Ulrich Apel, CC BY-SA 3.0)</translation>
+    </message>
 </context>
 <context>
     <name>TPenSetupDlg</name>
@@ -667,6 +671,10 @@
         <source>Pen pressure</source>
         <translation>筆圧を使う</translation>
     </message>
+    <message>
+        <source>Check stroke order</source>
+        <translation>書き順をチェックする</translation>
+    </message>
 </context>
 <context>
     <name>TWBDMainFrm</name>
@@ -820,6 +828,30 @@ Do you want to replace it?</source>
         <source>The program ended while it reopened %1 after it had not closed properly: the lesson starts on the white board this time. Open the file again when you need it.</source>
         <translation>前回プログラムが正しく終了しなかった後、%1 を開き直している途中でプログラムが終了しました。今回はホワイトボードで始めます。必要なときにファイルをもう一度開いてください。</translation>
     </message>
+    <message>
+        <source>Show Order shows how the characters of a word list are written: open a word list first.</source>
+        <translation>書き順表示は単語リストの文字の書き順を示します。先に単語リストを開いてください。</translation>
+    </message>
+    <message>
+        <source>The stroke order of this word is not known.</source>
+        <translation>この単語の書き順はわかりません。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 を読み込めません</translation>
+    </message>
+    <message>
+        <source>The stroke order cannot be checked: %1</source>
+        <translation>書き順をチェックできません: %1</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 が壊れています</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>
@@ -958,6 +990,10 @@ Do you want to replace it?</source>
     <message>
         <source>Stock Pen</source>
         <translation>登録ペン</translation>
+    </message>
+    <message>
+        <source>Show Order</source>
+        <translation>書き順表示</translation>
     </message>
 </context>
 </TS>

@@ -56,7 +56,7 @@ private slots:
         TAboutDlg about;
         QCOMPARE(about.Label3->geometry(), QRect(20, 96, 309, 20));
         QCOMPARE(about.Label4->geometry(), QRect(20, 116, 309, 20));
-        for (QLabel *l : {about.Label1, about.Label3, about.Label4}) {
+        for (QLabel *l : {about.Label1, about.Label3, about.Label4, about.Label5}) {
             const QFontMetrics fm(l->font());
             const QRect box = l->contentsRect();
             QVERIFY2(fm.horizontalAdvance(l->text()) <= box.width(),
@@ -73,6 +73,9 @@ private slots:
         QVERIFY(about.Label4->font().bold());
         QVERIFY(about.Label1->text().startsWith(QStringLiteral("TOVAREK W Ver.")));
         QCOMPARE(about.Label3->text(), QStringLiteral("Made for the classroom by ORVEN PROJECT"));
+        QVERIFY(about.Label5->text().contains(QStringLiteral("KanjiVG"))
+                && about.Label5->text().contains(QStringLiteral("Ulrich Apel"))
+                && about.Label5->text().contains(QStringLiteral("CC BY-SA 3.0")));
         // The link is whole at the program's own address; a much longer one
         // shows its start and its page with an ellipsis between.
         const QString shown = about.Label4->text();

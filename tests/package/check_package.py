@@ -72,11 +72,20 @@ def main():
         for size in ("64x64/apps/tovarek-w.png", "256x256/apps/tovarek-w.png", "scalable/apps/tovarek-w.svg"):
             if not os.path.isfile(os.path.join(root, "usr/share/icons/hicolor", size)):
                 raise SystemExit(f"FAIL: the icon {size} is missing")
+        # The stroke-order data beside the program's other shared data, with its licence.
+        for name in ("strokes.dat", "KANJIVG-LICENSE"):
+            if not os.path.isfile(os.path.join(root, "usr/share/tovarek-w", name)):
+                raise SystemExit(f"FAIL: the stroke data's {name} is missing")
+        with open(os.path.join(root, "usr/share/doc/tovarek-w/copyright"), encoding="utf-8") as f:
+            if "KanjiVG" not in f.read():
+                raise SystemExit("FAIL: the package's copyright does not name the stroke data's licence")
         page = run(["man", "-l", os.path.join(root, "usr/share/man/man1/tovarek-w.1.gz")],
                    env=dict(os.environ, MANWIDTH="80"))
         page = re.sub(".\b", "", page)  # bold and underline by overstriking
         if "SYNOPSIS" not in page or "--version" not in page:
             raise SystemExit("FAIL: the manual page does not render:\n" + page)
+        if "KanjiVG" not in page:
+            raise SystemExit("FAIL: the manual page does not credit KanjiVG:\n" + page)
         run(["apt-get", "install", "--simulate", deb])
 
         xvfb, display = start_xvfb()

@@ -157,11 +157,11 @@ private slots:
         for (int i = 0; i < 10; ++i)
             lnch << pwMarkPtr;
         QTest::newRow("one monitor") << false << head + QList<int>{pwInfo, pwLaunch, pwSetup}
-                                     << lnch + QList<int>{pwTurnL,  pwTurnR, pwExport, pwPrint,
-                                                          pwReplay, pwInfo,  pwClose};
+                                     << lnch + QList<int>{pwTurnL,  pwTurnR,     pwExport, pwPrint,
+                                                          pwReplay, pwShowOrder, pwInfo,   pwClose};
         QTest::newRow("mirror view") << true << head + QList<int>{pwMView, pwInfo, pwLaunch, pwSetup}
-                                     << lnch + QList<int>{pwMView, pwTurnL,  pwTurnR, pwExport,
-                                                          pwPrint, pwReplay, pwInfo,  pwClose};
+                                     << lnch + QList<int>{pwMView,  pwTurnL,     pwTurnR, pwExport, pwPrint,
+                                                          pwReplay, pwShowOrder, pwInfo,  pwClose};
     }
     void defaultsWithoutFile()
     {
@@ -267,7 +267,7 @@ private slots:
         QTest::newRow("pwApp without the program")
             << MenuFile("PenType0=pwApp\n") << MakeMenuItem(pwApp, 0xFFFFFFFF, 1) << false;
         const std::pair<const char *, TPWPenType> added[]
-            = {{"pwExport", pwExport}, {"pwPrint", pwPrint}, {"pwReplay", pwReplay}};
+            = {{"pwExport", pwExport}, {"pwPrint", pwPrint}, {"pwReplay", pwReplay}, {"pwShowOrder", pwShowOrder}};
         for (const auto &[name, kind] : added)
             QTest::newRow(name) << MenuFile(QByteArray("PenType0=") + name + "\n") << MakeMenuItem(kind, 0xFFFFFFFF, 1)
                                 << true;
@@ -565,12 +565,13 @@ private slots:
         QVERIFY(first.endsWith(
             "\n[PenOrder]\nNumFont=" + saved.NumFont.toUtf8() + "\nBkFont=" + saved.BkFont.toUtf8()
             + "\n[Detailed]\nisScreenPenWidth=0\nisKeepStrokes=0\nisShareThumbnails=0\nReplayStrokeMs=2500\n"
-            + "isPressure=0\n"));
+            + "isPressure=0\nisCheckStrokeOrder=0\n"));
     }
 
     // Pen widths as seen on the screen, kept strokes, shared thumbnails and
-    // pressure: on by default and in a file without the keys; saving adds the keys in their own section and
-    // keeps every other line.
+    // pressure: on by default and in a file without the keys; the stroke-order
+    // check off. Saving adds the keys in their own section and keeps every
+    // other line.
     void detailedSwitches()
     {
         QVERIFY(Settings().isScreenPenWidth);
@@ -587,6 +588,7 @@ private slots:
         QVERIFY(Settings().isScreenPenWidth);
         QVERIFY(Settings().isKeepStrokes);
         QVERIFY(Settings().isShareThumbnails && Settings().isPressure);
+        QVERIFY(!Settings().isCheckStrokeOrder);
         QVERIFY(Settings().isMaximized && !Settings().isSmoothing);
         Settings().isScreenPenWidth = false;
         Settings().isKeepStrokes = false;
@@ -598,13 +600,22 @@ private slots:
         QVERIFY(file.contains("[Pen]\nisSmoothing=0\n"));
         QVERIFY(file.contains("[Notes]\nmine=kept\n"));
         QVERIFY(file.endsWith("[Detailed]\nisScreenPenWidth=0\nisKeepStrokes=0\nisShareThumbnails=0\nReplayStrokeMs="
-                              "1000\nisPressure=0\n"));
+                              "1000\nisPressure=0\nisCheckStrokeOrder=0\n"));
         SetDefaultSettings();
         QVERIFY(Settings().isScreenPenWidth && Settings().isKeepStrokes && Settings().isShareThumbnails
                 && Settings().isPressure);
         LoadSettings();
         QVERIFY(!Settings().isScreenPenWidth && !Settings().isKeepStrokes && !Settings().isShareThumbnails
                 && !Settings().isPressure);
+        QVERIFY(!Settings().isCheckStrokeOrder);
+        // Turned on, the check is written last and read back.
+        Settings().isCheckStrokeOrder = true;
+        WriteSetupIni();
+        QVERIFY(SetupBytes().endsWith("isPressure=0\nisCheckStrokeOrder=1\n"));
+        SetDefaultSettings();
+        QVERIFY(!Settings().isCheckStrokeOrder);
+        LoadSettings();
+        QVERIFY(Settings().isCheckStrokeOrder);
     }
 
     // As Windows' profile functions leave it, or as someone typed it there.
@@ -672,7 +683,7 @@ private slots:
         QVERIFY(saved.endsWith(
             "\n[UNKNOWN]\nKEY=1\n[PenOrder]\nNumFont=" + s.NumFont.toUtf8() + "\nBkFont=" + s.BkFont.toUtf8()
             + "\n[Detailed]\nisScreenPenWidth=1\nisKeepStrokes=1\nisShareThumbnails=1\nReplayStrokeMs=1000\n"
-            + "isPressure=1\n"));
+            + "isPressure=1\nisCheckStrokeOrder=0\n"));
         QCOMPARE(saved.toLower().count("[menu]"), 1);
     }
 

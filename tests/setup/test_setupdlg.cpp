@@ -486,7 +486,7 @@ private slots:
         QCOMPARE(ListNames(d, d.LnchLB),
                  QStringList({"pwPrev", "pwNext", "pwZoom0", "pwZoom1", "pwWBrd", "pwLasso", "pwMarkPtr3", "pwMarkPtr4",
                               "pwMarkPtr5", "pwMarkPtr6", "pwMarkPtr7", "pwMarkPtr8", "pwMarkPtr9", "pwTurnL",
-                              "pwTurnR", "pwExport", "pwPrint", "pwReplay"}));
+                              "pwTurnR", "pwExport", "pwPrint", "pwReplay", "pwShowOrder"}));
         const QStringList menu({"pwOpen", "pwSaveAs", "pwUndo", "pwRedo", "pwMarkPtr0", "pwMarkPtr1", "pwMarkPtr2",
                                 "pwPenSetup", "pwEr", "pwEraseAll", "pwMove", "pwCenter", "pwInfo"});
         QCOMPARE(ListNames(d, d.MenuLB), menu);
@@ -582,7 +582,7 @@ private slots:
         QCOMPARE(ListNames(d, d.MenuLB), menu);
         QVERIFY(!ListNames(d, d.LnchLB).contains("pwPrev"));
         QVERIFY(!ListNames(d, d.LnchLB).contains("pwWBrd"));
-        QCOMPARE(d.LnchLB->count(), 16);
+        QCOMPARE(d.LnchLB->count(), 17);
 
         // Without a tool bar selection they go to the end; without an offered
         // selection ">" does nothing.
@@ -752,7 +752,7 @@ private slots:
         OnModal([&inOrder](QDialog *dlg) {
             auto *d = static_cast<TSetupDlg *>(dlg);
             Click(d->MenuBarBackAllBtn);
-            QCOMPARE(d->LnchLB->count(), 33);
+            QCOMPARE(d->LnchLB->count(), 34);
             for (int i = 0; i < d->LnchLB->count(); ++i)
                 ClickItem(d->LnchLB, i);
             inOrder = ListNames(*d, d->LnchLB);
@@ -875,6 +875,16 @@ private slots:
         Settings().isPressure = true;
         d.ShowSettings();
         QVERIFY(d.Pressure->isChecked());
+        // The stroke-order check under it, off by default, on as clicked.
+        QVERIFY(!d.CheckStrokeOrder->isChecked() && d.CheckStrokeOrder->isVisible());
+        QVERIFY(d.TabItem5->rect().contains(d.CheckStrokeOrder->geometry()));
+        QVERIFY(!d.CheckStrokeOrder->geometry().intersects(d.Pressure->geometry()));
+        QVERIFY2(d.CheckStrokeOrder->sizeHint().width() <= d.CheckStrokeOrder->width(),
+                 qPrintable(d.CheckStrokeOrder->text())); // its caption shows whole
+        Click(d.CheckStrokeOrder);
+        QVERIFY(Settings().isCheckStrokeOrder);
+        d.ShowSettings();
+        QVERIFY(d.CheckStrokeOrder->isChecked());
         // The right-hand column shows whole on the tab, nothing over anything else.
         const QWidget *const column[] = {d.PenSmoothing,   d.MaximizeStartup, d.Label4,      d.ComboBox2,
                                          d.ScreenPenWidth, d.ShareThumbnails, d.KeepStrokes, d.ForgetStrokes};
@@ -1206,7 +1216,7 @@ private slots:
             QCOMPARE(d->TabControl1->currentIndex(), 0);
             QCOMPARE(d->PenIndex, 0);
             QCOMPARE(d->PenColorIndex, 0);
-            QCOMPARE(d->LnchLB->count(), 18);
+            QCOMPARE(d->LnchLB->count(), 19);
             Click(d->BtnCancel);
         });
         QVERIFY(!f.dlg.Execute());

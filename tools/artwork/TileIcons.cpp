@@ -570,6 +570,23 @@ void DrawReplay(QPainter &p)
     FillGlyph(p, play);
 }
 
+// A character's two strokes, each with the arrow of the way it goes, and
+// the number of the first in its disc: how the word is written, shown.
+void DrawShowOrder(QPainter &p)
+{
+    SetGlyph(p);
+    p.drawLine(QPointF(9, 17), QPointF(23.5, 17));
+    FillGlyph(p, ArrowHead(QPointF(28.5, 17), QPointF(1, 0), 6, 4));
+    Knockout(p, Line(QPointF(17.5, 12), QPointF(17.5, 22)), 1.2);
+    SetGlyph(p);
+    p.drawLine(QPointF(17.5, 9), QPointF(17.5, 23.5));
+    FillGlyph(p, ArrowHead(QPointF(17.5, 28.5), QPointF(0, 1), 6, 4));
+    const QPointF c(7, 7.5);
+    Knockout(p, Circle(c, 5.8), 1.2);
+    FillGlyph(p, Circle(c, 5.8));
+    KnockoutStroke(p, DigitOne(c + QPointF(0.2, 0), 6.2), 1.7);
+}
+
 Picture Icon(const char *name, const char *caption, std::function<void(QPainter &)> draw)
 {
     Picture pic;
@@ -620,6 +637,7 @@ QList<Picture> TileIcons()
         Icon("MT_EXPORT", "Export ...", DrawExport),
         Icon("MT_PRINT", "Print ...", DrawPrint),
         Icon("MT_REPLAY", "Replay", DrawReplay),
+        Icon("MT_SHOWORDER", "Show Order", DrawShowOrder),
     };
 }
 
