@@ -351,14 +351,15 @@ private slots:
         QVERIFY(!drawn);
         QCOMPARE(page.size(), hostile.PixelSize(0, 90));
         QCOMPARE(page.pixel(1, 1), grey);
-#ifdef __linux__
-        // The drawing goes on until Poppler next asks, minutes away here:
-        // meanwhile it must not take the window's share of the computer.
-        QTRY_VERIFY(IdleThreads() > 0);
-#endif
         SetPdfPageBudget(300);
         // The sharp view of a zoom gives up as well: the page stays enlarged.
         QVERIFY(hostile.RenderPart(0, PdfPageSide, QRectF(0, 0, 400, 400), QSize(1600, 1600)).isNull());
+#ifdef __linux__
+        // The drawing given up on goes on until Poppler next asks, minutes
+        // away here: meanwhile it must not take the window's share of the
+        // computer.
+        QTRY_VERIFY(IdleThreads() > 0);
+#endif
         for (int again = 0; again < 2; ++again) { // the second time it is not drawn at all
             drawn = true;
             page = hostile.Render(0, PdfPageSide, nullptr, &drawn);
